@@ -1,0 +1,134 @@
+// The console model's objects: the console, its handle table and screen
+// buffers, the input queue, the last-error code and the front-end hooks.
+#include "platform/posix/model.h"
+
+#include <algorithm>
+
+namespace model {
+
+static constexpr COLORREF Rgb(int r, int g, int b) { return COLORREF(r | (g << 8) | (b << 16)); }
+
+const COLORREF kDefaultPalette[16] = {
+    Rgb(12, 12, 12),    Rgb(0, 55, 218),    Rgb(19, 161, 14),   Rgb(58, 150, 221),
+    Rgb(197, 15, 31),   Rgb(136, 23, 152),  Rgb(193, 156, 0),   Rgb(204, 204, 204),
+    Rgb(118, 118, 118), Rgb(59, 120, 255),  Rgb(22, 198, 12),   Rgb(97, 214, 214),
+    Rgb(231, 72, 86),   Rgb(180, 0, 158),   Rgb(249, 241, 165), Rgb(242, 242, 242),
+};
+
+Console &TheConsole() {
+  static Console console;
+  return console;
+}
+
+HANDLE NewHandle(const HandleEntry &entry) {
+  Console &con = TheConsole();
+  uintptr_t value = con.nextHandle;
+  con.nextHandle += 4;
+  con.handles[value] = entry;
+  if (entry.kind == ObjectKind::Screen && entry.screen) entry.screen->handleCount++;
+  if (entry.kind == ObjectKind::Input) con.input.handleCount++;
+  return reinterpret_cast<HANDLE>(value);
+}
+
+HandleEntry *LookupHandle(HANDLE h) {
+  Console &con = TheConsole();
+  auto it = con.handles.find(reinterpret_cast<uintptr_t>(h));
+  if (h == nullptr || it == con.handles.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return &it->second;
+}
+
+static bool HasAccess(const HandleEntry &entry, DWORD access) {
+  if ((entry.access & access) == access) return true;
+  SetLastError(ERROR_ACCESS_DENIED);
+  return false;
+}
+
+ScreenBuffer *LookupScreen(HANDLE h, DWORD access) {
+  HandleEntry *entry = LookupHandle(h);
+  if (!entry) return nullptr;
+  if (entry->kind != ObjectKind::Screen) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return HasAccess(*entry, access) ? entry->screen : nullptr;
+}
+
+InputBuffer *LookupInput(HANDLE h, DWORD access) {
+  HandleEntry *entry = LookupHandle(h);
+  if (!entry) return nullptr;
+  if (entry->kind != ObjectKind::Input) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return HasAccess(*entry, access) ? &TheConsole().input : nullptr;
+}
+
+ScreenBuffer *NewScreenBuffer(COORD size, SMALL_RECT window) {
+  auto buffer = std::make_unique<ScreenBuffer>();
+  buffer->size = size;
+  buffer->window = window;
+  CHAR_INFO blank{};
+  blank.Char.AsciiChar = ' ';
+  blank.Attributes = buffer->attributes;
+  buffer->cells.assign(size_t(std::max<int>(size.X, 0)) * size_t(std::max<int>(size.Y, 0)), blank);
+  std::copy(std::begin(kDefaultPalette), std::end(kDefaultPalette), buffer->palette);
+  ScreenBuffer *raw = buffer.get();
+  TheConsole().buffers.push_back(std::move(buffer));
+  return raw;
+}
+
+void CollectScreenBuffers() {
+  Console &con = TheConsole();
+  auto dead = [&](const std::unique_ptr<ScreenBuffer> &b) {
+    return b->handleCount <= 0 && b.get() != con.active;
+  };
+  con.buffers.erase(std::remove_if(con.buffers.begin(), con.buffers.end(), dead), con.buffers.end());
+}
+
+void ModelInit(COORD size, const Frontend *frontend) {
+  Console &con = TheConsole();
+  con = Console{};
+  con.frontend = frontend;
+  con.largestWindow = size;
+  SMALL_RECT window{0, 0, SHORT(size.X - 1), SHORT(size.Y - 1)};
+  con.active = NewScreenBuffer(size, window);
+  con.stdIn = NewHandle({ObjectKind::Input, GENERIC_READ | GENERIC_WRITE, nullptr, 0});
+  con.stdOut = NewHandle({ObjectKind::Screen, GENERIC_READ | GENERIC_WRITE, con.active, 1});
+  con.stdErr = NewHandle({ObjectKind::Screen, GENERIC_READ | GENERIC_WRITE, con.active, 2});
+}
+
+void ModelSetFileStdHandles() {
+  Console &con = TheConsole();
+  con = Console{};
+  con.stdIn = NewHandle({ObjectKind::File, GENERIC_READ, nullptr, 0});
+  con.stdOut = NewHandle({ObjectKind::File, GENERIC_WRITE, nullptr, 1});
+  con.stdErr = NewHandle({ObjectKind::File, GENERIC_WRITE, nullptr, 2});
+}
+
+void QueueInput(const INPUT_RECORD &record) { TheConsole().input.records.push_back(record); }
+
+void FrontendPoll() {
+  const Frontend *f = TheConsole().frontend;
+  if (f && f->Poll) f->Poll();
+}
+
+void FrontendWaitInput(int ms) {
+  const Frontend *f = TheConsole().frontend;
+  if (f && f->WaitInput) f->WaitInput(ms);
+}
+
+void FrontendPresent(bool force) {
+  const Frontend *f = TheConsole().frontend;
+  if (f && f->Present) f->Present(force);
+}
+
+}  // namespace model
+
+static thread_local DWORD LastErrorCode = 0;
+
+DWORD WINAPI GetLastError(void) { return LastErrorCode; }
+
+void WINAPI SetLastError(DWORD code) { LastErrorCode = code; }

@@ -1,0 +1,128 @@
+// The console model: one process-wide console with Windows semantics, as a
+// Windows console holds it: an input buffer, screen buffers and the active
+// one, titles, history settings and the handle table. The Win32 operations of
+// platform.h are implemented over it, one source per group (model_*.cpp).
+//
+// The model knows nothing of terminals. A front end (the terminal, or the
+// headless console) attaches through `Frontend` and reads the model to show
+// it; input it decodes goes into the input queue with `QueueInput`.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace model {
+
+// Windows 10 default console colours, as COLORREF (0x00BBGGRR).
+extern const COLORREF kDefaultPalette[16];
+
+struct ScreenBuffer {
+  COORD size{};
+  std::vector<CHAR_INFO> cells;  // size.X * size.Y, row-major
+  COORD cursor{};
+  DWORD cursorSize = 25;
+  bool cursorVisible = true;
+  WORD attributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+  SMALL_RECT window{};  // inclusive edges, always inside the buffer
+  WORD popupAttributes = 0xF5;
+  COLORREF palette[16]{};
+  uint16_t paletteChanged = 0;  // bit n: entry n differs from the default
+  DWORD outputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
+  int handleCount = 0;  // open handles naming this buffer
+  DWORD shareMode = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+  CHAR_INFO &At(int x, int y) { return cells[size_t(y) * size_t(size.X) + size_t(x)]; }
+  bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < size.X && y < size.Y; }
+};
+
+struct InputBuffer {
+  std::deque<INPUT_RECORD> records;
+  DWORD mode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
+               ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS |
+               ENABLE_AUTO_POSITION;
+  int handleCount = 0;
+};
+
+enum class ObjectKind { Input, Screen, File };
+
+struct HandleEntry {
+  ObjectKind kind = ObjectKind::File;
+  DWORD access = 0;              // GENERIC_READ / GENERIC_WRITE
+  ScreenBuffer *screen = nullptr;  // for ObjectKind::Screen
+  int fd = -1;                   // for ObjectKind::File
+};
+
+// Hooks a front end installs. Every member may be null.
+struct Frontend {
+  // Move input that is ready into the queue without waiting.
+  void (*Poll)();
+  // Wait until input may be ready, at most `ms` milliseconds (-1: no limit),
+  // then poll. The headless front end ends the process when its scripted
+  // input is exhausted and the queue is still empty.
+  void (*WaitInput)(int ms);
+  // Show the active buffer's window. `force` skips rate limiting.
+  void (*Present)(bool force);
+  // The input mode changed (mouse reporting follows it).
+  void (*InputModeChanged)();
+  // The title changed.
+  void (*TitleChanged)();
+  // The process is ending: show the last frame and give the terminal back.
+  void (*Shutdown)();
+};
+
+struct Console {
+  InputBuffer input;
+  std::vector<std::unique_ptr<ScreenBuffer>> buffers;  // every live buffer
+  ScreenBuffer *active = nullptr;
+  std::string title;
+  std::string originalTitle;
+  CONSOLE_HISTORY_INFO history{sizeof(CONSOLE_HISTORY_INFO), 50, 4, 0};
+  COORD largestWindow{};  // largest window the display can show
+  COORD fontSize{8, 16};  // cell size in pixels
+  std::map<uintptr_t, HandleEntry> handles;
+  uintptr_t nextHandle = 4;
+  HANDLE stdIn = nullptr;
+  HANDLE stdOut = nullptr;
+  HANDLE stdErr = nullptr;
+  const Frontend *frontend = nullptr;
+};
+
+// The process-wide console.
+Console &TheConsole();
+
+// Creates the console with one screen buffer of `size` (its window the same
+// size, the largest window `size` too) and console handles for standard input
+// and output, replacing any earlier console. Used by the front ends at start
+// and by unit tests for a fresh console.
+void ModelInit(COORD size, const Frontend *frontend);
+
+// Standard handles that are plain files: console operations on them fail.
+void ModelSetFileStdHandles();
+
+// Handle table. Lookups set ERROR_INVALID_HANDLE for a null, unknown, closed
+// or wrong-kind handle and ERROR_ACCESS_DENIED when `access` bits are missing.
+HANDLE NewHandle(const HandleEntry &entry);
+HandleEntry *LookupHandle(HANDLE h);
+ScreenBuffer *LookupScreen(HANDLE h, DWORD access);
+InputBuffer *LookupInput(HANDLE h, DWORD access);
+
+// A new screen buffer, blank in its attributes, not active, with no handle.
+ScreenBuffer *NewScreenBuffer(COORD size, SMALL_RECT window);
+// Frees buffers that no handle names and that are not active.
+void CollectScreenBuffers();
+
+// Input queue: front ends append decoded records here.
+void QueueInput(const INPUT_RECORD &record);
+
+// Calls the front end's hooks when it has them.
+void FrontendPoll();
+void FrontendWaitInput(int ms);
+void FrontendPresent(bool force);
+
+}  // namespace model
