@@ -22,3 +22,20 @@ int ConsolePrintf(const char *format, ...);
 int DebugConsolePrintf(const char *format, ...);
 void ReportScriptError(lua_State *L, const char *format);
 void PumpInputEvents(lua_State *L);
+
+// Run control and timing (runcontrol.cpp). Sleep and GetLastError are
+// kernel32 names, so their script functions carry the prefix Script.
+int Quit(lua_State *L);
+int Pause(lua_State *L);
+int ScriptSleep(lua_State *L);
+int GetMillis(lua_State *L);
+int ScriptGetLastError(lua_State *L);
+
+// The registration list: 51 rows of global name and function, in order,
+// then a row whose name is null (registration.cpp).
+struct ConsoleFunction {
+  const char *name;
+  lua_CFunction func;
+};
+extern const ConsoleFunction ConsoleFunctions[];
+void RegisterFunctions(lua_State *L);
