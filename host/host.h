@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 extern "C" {
+#include <lauxlib.h>
 #include <lua.h>
 }
 
@@ -33,9 +34,5 @@ int ScriptGetLastError(lua_State *L);
 
 // The registration list: 51 rows of global name and function, in order,
 // then a row whose name is null (registration.cpp).
-struct ConsoleFunction {
-  const char *name;
-  lua_CFunction func;
-};
-extern const ConsoleFunction ConsoleFunctions[];
+extern const luaL_Reg ConsoleFunctions[];
 void RegisterFunctions(lua_State *L);
