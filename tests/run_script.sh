@@ -10,6 +10,7 @@
 # Files beside the script, each optional:
 #   NAME.input             scripted input records (CELLUA_INPUT)
 #   NAME.screen            the expected screen at exit (CELLUA_SCREEN), exact
+#   NAME.attrs             the expected attributes at exit (CELLUA_ATTRS), exact
 #   NAME.stderr            the expected standard error (debug output), exact
 # Any line of standard error that starts with "FAIL" fails the test; the
 # helper library tests/scripts/lib/check.lua writes such lines.
@@ -31,7 +32,7 @@ while IFS= read -r line; do [ -n "$line" ] && envs+=("$line"); done < <(directiv
 input=()
 [ -f "$base.input" ] && input=(CELLUA_INPUT="$base.input")
 
-env CELLUA_HEADLESS="$size" CELLUA_SCREEN="$work/screen" LUA_PATH="$dir/lib/?.lua" \
+env CELLUA_HEADLESS="$size" CELLUA_SCREEN="$work/screen" CELLUA_ATTRS="$work/attrs" LUA_PATH="$dir/lib/?.lua" \
   "${input[@]}" "${envs[@]}" "$cellua" "$script" "${args[@]}" \
   >"$work/stdout" 2>"$work/stderr" </dev/null
 status=$?
@@ -45,6 +46,9 @@ if grep -q '^FAIL' "$work/stderr"; then
 fi
 if [ -f "$base.screen" ] && ! diff -u "$base.screen" "$work/screen"; then
   echo "screen differs from $base.screen"; fail=1
+fi
+if [ -f "$base.attrs" ] && ! diff -u "$base.attrs" "$work/attrs"; then
+  echo "attributes differ from $base.attrs"; fail=1
 fi
 if [ -f "$base.stderr" ] && ! diff -u "$base.stderr" "$work/stderr"; then
   echo "standard error differs from $base.stderr"; fail=1
