@@ -11,6 +11,16 @@ const luaL_Reg ConsoleFunctions[] = {
     {"Sleep", ScriptSleep}, // 3
     {"GetMillis", GetMillis}, // 4
     {"GetLastError", ScriptGetLastError}, // 5
+    {"CloseHandle", ScriptCloseHandle}, // 7
+    {"SetActiveScreenBuffer", SetActiveScreenBuffer}, // 35
+    {"GetTitle", GetTitle}, // 44
+    {"GetOriginalTitle", GetOriginalTitle}, // 45
+    {"SetTitle", SetTitle}, // 46
+    {"CreateScreenBuffer", CreateScreenBuffer}, // 47
+    {"GetMode", GetMode}, // 48
+    {"Read", Read}, // 49
+    {"SetMode", SetMode}, // 50
+    {"Write", Write}, // 51
     {NULL, NULL},
 };
 // clang-format on
