@@ -125,7 +125,7 @@ static bool WaitForRecord(InputBuffer &in) {
   while (in.records.empty()) {
     const Frontend *f = TheConsole().frontend;
     if (!f || !f->WaitInput) {
-      SetLastError(ERROR_NO_DATA);
+      SetLastError(ERROR_OPERATION_ABORTED);
       return false;
     }
     FrontendPresent(true);
