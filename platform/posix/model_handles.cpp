@@ -14,15 +14,18 @@
 
 namespace model {
 
-// Input mode bits the console knows: ENABLE_PROCESSED_INPUT up to
-// ENABLE_VIRTUAL_TERMINAL_INPUT.
-static constexpr DWORD kInputModeBits = 0x03FF;
+// Mode bits this console supports. It has no virtual-terminal sequences, so
+// it refuses their bits (and DISABLE_NEWLINE_AUTO_RETURN, which belongs to
+// them) as a Windows console without them does; scripts can tell from the
+// failure.
+static constexpr DWORD kInputModeBits = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                        ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_INSERT_MODE |
+                                        ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS | ENABLE_AUTO_POSITION;
 // Bits that change only when ENABLE_EXTENDED_FLAGS comes with them.
 static constexpr DWORD kExtendedInputBits =
     ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS | ENABLE_AUTO_POSITION;
-static constexpr DWORD kOutputModeBits = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT |
-                                         ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN |
-                                         ENABLE_LVB_GRID_WORLDWIDE;
+static constexpr DWORD kOutputModeBits =
+    ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT | ENABLE_LVB_GRID_WORLDWIDE;
 // A title and its terminator must stay below 64 KiB.
 static constexpr size_t kMaxTitle = 65534;
 // A cooked line holds at most this many characters before its CR LF.

@@ -216,10 +216,14 @@ TEST_F(ModelHandles, SetModeChecksItsBits) {
       // Without ENABLE_EXTENDED_FLAGS the extended bits keep their values.
       {true, ENABLE_MOUSE_INPUT, true, 0x1F0},
       {true, 0x400, false, 0x1F7},
+      {true, 0x1F7 | ENABLE_VIRTUAL_TERMINAL_INPUT, false, 0x1F7},
       {true, ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS, false, 0x1F7},
       {false, 0, true, 0},
-      {false, 0x1F, true, 0x1F},
+      {false, 0x13, true, 0x13},
       {false, 0x20, false, 0x3},
+      // No virtual-terminal sequences here.
+      {false, 0x3 | ENABLE_VIRTUAL_TERMINAL_PROCESSING, false, 0x3},
+      {false, 0x3 | DISABLE_NEWLINE_AUTO_RETURN, false, 0x3},
   };
   for (const Case &c : cases) {
     SetUp();
