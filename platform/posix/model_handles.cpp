@@ -133,6 +133,7 @@ static bool WaitForRecord(InputBuffer &in) {
     }
     FrontendPresent(true);
     f->WaitInput(-1);
+    FrontendPoll();
   }
   return true;
 }
