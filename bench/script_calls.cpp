@@ -111,8 +111,8 @@ void BenchCalls(benchmark::State &state, const char *chunk) {
   state.SetItemsProcessed(int64_t(calls));
   // (elapsed / calls) / table write: the rate counter divides by elapsed time
   // and the inversion turns it into this ratio.
-  state.counters["x_table_write"] = benchmark::Counter(
-      calls * tableWrite, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["x_table_write"] =
+      benchmark::Counter(calls * tableWrite, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   lua_close(L);
 }
 

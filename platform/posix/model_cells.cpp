@@ -2,6 +2,10 @@
 // CHAR_INFO array and a screen buffer, runs of characters and attributes, and
 // scrolling. Every range is clipped before a cell is touched, so no operation
 // reads or writes outside the screen buffer or the caller's array.
+//
+// Cells hold code-page bytes: the single-byte run functions store a character
+// with a zero high byte, and rectangle copies move whole cells as they are
+// (the console library never sets a character word's high byte).
 #include <algorithm>
 #include <cstring>
 
@@ -26,25 +30,20 @@ Span Intersect(Span a, Span b) {
 Span SpanOf(const SMALL_RECT &r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
 Span BufferSpan(const ScreenBuffer &b) { return {0, 0, b.size.X - 1, b.size.Y - 1}; }
 
-// The cell as the single-byte functions store it: the character byte with a
-// zero high byte, so every cell of the model holds a plain code-page byte.
-CHAR_INFO ByteCell(const CHAR_INFO &cell) {
-  CHAR_INFO out;
-  out.Char.UnicodeChar = WCHAR((unsigned char)cell.Char.AsciiChar);
-  out.Attributes = cell.Attributes;
-  return out;
-}
-
 // The screen-buffer cells that a rectangle copy touches: the region, limited
 // to the screen buffer and to the part of the caller's array that lies from
 // `coord` on. The region's top-left cell corresponds to array cell `coord`.
+// An empty result has no rows, so a row loop over it does nothing.
 Span CopySpan(const ScreenBuffer &screen, COORD arraySize, COORD coord, const SMALL_RECT &region) {
   if (arraySize.X <= 0 || arraySize.Y <= 0) return {0, 0, -1, -1};
   int arrayLeft = region.Left - coord.X;
   int arrayTop = region.Top - coord.Y;
   Span array{arrayLeft, arrayTop, arrayLeft + arraySize.X - 1, arrayTop + arraySize.Y - 1};
-  return Intersect(Intersect(SpanOf(region), BufferSpan(screen)), array);
+  Span done = Intersect(Intersect(SpanOf(region), BufferSpan(screen)), array);
+  return done.Empty() ? Span{0, 0, -1, -1} : done;
 }
+
+size_t RowBytes(Span s) { return size_t(s.right - s.left + 1) * sizeof(CHAR_INFO); }
 
 // What the region says after a copy: the rectangle done, or, when nothing was
 // copied, the requested top-left with Right and Bottom one less than it.
@@ -129,8 +128,7 @@ BOOL WINAPI ReadConsoleOutputA(HANDLE hConsoleOutput, CHAR_INFO *lpBuffer, COORD
   Span done = CopySpan(*screen, dwBufferSize, dwBufferCoord, region);
   for (int y = done.top; y <= done.bottom; ++y) {
     CHAR_INFO *to = lpBuffer + ArrayIndex(dwBufferSize, dwBufferCoord, region, done.left, y);
-    const CHAR_INFO *from = &screen->At(done.left, y);
-    for (int i = 0; i <= done.right - done.left; ++i) to[i] = ByteCell(from[i]);
+    std::memcpy(to, &screen->At(done.left, y), RowBytes(done));
   }
   ReportCopy(lpReadRegion, done);
   return TRUE;
@@ -145,8 +143,7 @@ BOOL WINAPI WriteConsoleOutputA(HANDLE hConsoleOutput, const CHAR_INFO *lpBuffer
   Span done = CopySpan(*screen, dwBufferSize, dwBufferCoord, region);
   for (int y = done.top; y <= done.bottom; ++y) {
     const CHAR_INFO *from = lpBuffer + ArrayIndex(dwBufferSize, dwBufferCoord, region, done.left, y);
-    CHAR_INFO *to = &screen->At(done.left, y);
-    for (int i = 0; i <= done.right - done.left; ++i) to[i] = ByteCell(from[i]);
+    std::memcpy(&screen->At(done.left, y), from, RowBytes(done));
   }
   ReportCopy(lpWriteRegion, done);
   return TRUE;
@@ -236,6 +233,6 @@ BOOL WINAPI ScrollConsoleScreenBufferA(HANDLE hConsoleOutput, const SMALL_RECT *
   int dy = dwDestinationOrigin.Y - lpScrollRectangle->Top;
   MoveCells(*screen, source, dx, dy, allowed);
   Span target{source.left + dx, source.top + dy, source.right + dx, source.bottom + dy};
-  FillUncovered(*screen, Intersect(source, allowed), target, ByteCell(*lpFill));
+  FillUncovered(*screen, Intersect(source, allowed), target, *lpFill);
   return TRUE;
 }
