@@ -1,14 +1,16 @@
 // Calls per second of the hot console functions, made from Lua as a game
-// makes them, beside a plain Lua table write in the same run. The counter
-// "x_table_write" is the cost of one call in table writes.
+// makes them, beside a plain Lua table write in the same run; the closing
+// table gives each call's cost in table writes.
 //
 // The Lua state holds the console functions and the two metatables, with
 // hOut naming the screen buffer of a fresh model console (no terminal).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "console/cellbuffer.h"
 #include "console/console.h"
@@ -86,35 +88,43 @@ void Run(lua_State *L, int calls) {
   }
 }
 
-// Seconds per plain table write, timed once for the whole run.
-double TableWriteSeconds() {
-  static double seconds = [] {
-    lua_State *L = NewState();
-    LoadRunner(L, kTableWrite);
-    const int calls = 20'000'000;
-    Run(L, calls / 10);  // warm up
-    auto start = std::chrono::steady_clock::now();
-    Run(L, calls);
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    lua_close(L);
-    return elapsed.count() / calls;
-  }();
-  return seconds;
-}
-
 void BenchCalls(benchmark::State &state, const char *chunk) {
-  double tableWrite = TableWriteSeconds();
   lua_State *L = NewState();
   LoadRunner(L, chunk);
   for (auto _ : state) Run(L, kCallsPerRun);
-  double calls = double(state.iterations()) * kCallsPerRun;
-  state.SetItemsProcessed(int64_t(calls));
-  // (elapsed / calls) / table write: the rate counter divides by elapsed time
-  // and the inversion turns it into this ratio.
-  state.counters["x_table_write"] =
-      benchmark::Counter(calls * tableWrite, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetItemsProcessed(state.iterations() * kCallsPerRun);
   lua_close(L);
 }
+
+// The console report, then each benchmark's cost per call in plain table
+// writes, the table write measured in the same run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run> &runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run &run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
+      double seconds = run.cpu_accumulated_time / double(run.iterations * kCallsPerRun);
+      perCall_.emplace_back(run.benchmark_name(), seconds);
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    double table = 0;
+    for (const auto &[name, seconds] : perCall_)
+      if (name.find("TableWrite") != std::string::npos) table = seconds;
+    if (table <= 0) return;
+    std::printf("\n%-42s %12s %14s\n", "cost of one call", "ns", "table writes");
+    for (const auto &[name, seconds] : perCall_)
+      std::printf("%-42s %12.1f %14.1f\n", name.c_str(), seconds * 1e9, seconds / table);
+  }
+
+ private:
+  std::vector<std::pair<std::string, double>> perCall_;
+};
 
 }  // namespace
 
@@ -126,4 +136,11 @@ BENCHMARK_CAPTURE(BenchCalls, WriteOutput240x67, kWriteOutput240x67);
 BENCHMARK_CAPTURE(BenchCalls, WriteOutputCharacterRow80, kWriteOutputCharacter);
 BENCHMARK_CAPTURE(BenchCalls, FillOutputAttributeRow80, kFillOutputAttribute);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

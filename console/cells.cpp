@@ -13,50 +13,70 @@ extern "C" {
 // count asks for more cells than any screen buffer holds.
 static DWORD CheckCount(lua_State *L, int n) { return DWORD(luaL_checkinteger(L, n)); }
 
-// How many cells a run read from `at` can give: the cells from `at` to the end
-// of the screen buffer, at most `count`. A temporary block of this size is
-// all a read needs, whatever count the script asked for. When the size query
-// fails the read itself will fail too, so no cell is needed.
-static DWORD ReadableCells(HANDLE h, COORD at, DWORD count) {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(h, &info)) return 0;
-  COORD size = info.dwSize;
-  if (at.X < 0 || at.Y < 0 || at.X >= size.X || at.Y >= size.Y) return 0;
-  unsigned long long cells =
-      (unsigned long long)(size.Y - at.Y) * (unsigned long long)size.X - (unsigned)at.X;
-  return cells < count ? DWORD(cells) : count;
-}
-
 // A temporary block on the heap, owned by Lua: an error raised while it is in
 // use frees it with the rest of the call's garbage.
 static void *NewBlock(lua_State *L, size_t bytes) { return lua_newuserdata(L, bytes > 0 ? bytes : 1); }
+
+typedef BOOL (*RunReader)(HANDLE h, void *cells, DWORD length, COORD at, DWORD *read);
+
+static BOOL ReadCharacters(HANDLE h, void *cells, DWORD length, COORD at, DWORD *read) {
+  return ReadConsoleOutputCharacterA(h, static_cast<char *>(cells), length, at, read);
+}
+
+static BOOL ReadAttributes(HANDLE h, void *cells, DWORD length, COORD at, DWORD *read) {
+  return ReadConsoleOutputAttribute(h, static_cast<WORD *>(cells), length, at, read);
+}
+
+// A run read into a temporary block of `length` cells.
+struct RunBlock {
+  char *cells;
+  DWORD length;
+  DWORD read;  // at most length
+};
+
+enum { FirstBlockCells = 4096 };
+
+// Reads a run of at most `count` cells from `at`. The block starts small and
+// doubles, reading again, only while the console fills it and the count asks
+// for more, so a huge or negative count costs at most twice the cells from
+// `at` to the end of the screen buffer. Usual runs take one read. Gives false
+// when the console fails; the block stays on the stack either way.
+static bool ReadRun(lua_State *L, HANDLE h, DWORD count, COORD at, size_t cellBytes, RunReader reader,
+                    RunBlock *run) {
+  run->length = count < FirstBlockCells ? count : DWORD(FirstBlockCells);
+  for (;;) {
+    run->cells = static_cast<char *>(NewBlock(L, size_t(run->length) * cellBytes));
+    if (!reader(h, run->cells, run->length, at, &run->read)) return false;
+    if (run->read > run->length) run->read = run->length;
+    if (run->read < run->length || run->length == count) return true;
+    lua_pop(L, 1);
+    run->length = run->length > count / 2 ? count : run->length * 2;
+  }
+}
 
 int ReadOutputCharacter(lua_State *L) {
   HANDLE h = CheckHandle(L);
   DWORD count = CheckCount(L, 2);
   COORD at = {0, 0};
   ReadCoord(L, 3, &at);
-  DWORD length = ReadableCells(h, at, count);
-  char *text = static_cast<char *>(NewBlock(L, length));
-  DWORD read = 0;
-  if (!ReadConsoleOutputCharacterA(h, text, length, at, &read)) return 0;
-  lua_pushlstring(L, text, read < length ? read : length);
+  RunBlock run;
+  if (!ReadRun(L, h, count, at, 1, ReadCharacters, &run)) return 0;
+  lua_pushlstring(L, run.cells, run.read);
   return 1;
 }
 
+// The block holds the attribute words and then one byte for each.
 int ReadOutputAttribute(lua_State *L) {
   HANDLE h = CheckHandle(L);
   DWORD count = CheckCount(L, 2);
   COORD at = {0, 0};
   ReadCoord(L, 3, &at);
-  DWORD length = ReadableCells(h, at, count);
-  WORD *attrs = static_cast<WORD *>(NewBlock(L, size_t(length) * (sizeof(WORD) + 1)));
-  char *bytes = reinterpret_cast<char *>(attrs + length);
-  DWORD read = 0;
-  if (!ReadConsoleOutputAttribute(h, attrs, length, at, &read)) return 0;
-  if (read > length) read = length;
-  for (DWORD i = 0; i < read; ++i) bytes[i] = char(attrs[i] & 0xFF);
-  lua_pushlstring(L, bytes, read);
+  RunBlock run;
+  if (!ReadRun(L, h, count, at, sizeof(WORD) + 1, ReadAttributes, &run)) return 0;
+  const WORD *attrs = reinterpret_cast<const WORD *>(run.cells);
+  char *bytes = run.cells + size_t(run.length) * sizeof(WORD);
+  for (DWORD i = 0; i < run.read; ++i) bytes[i] = char(attrs[i] & 0xFF);
+  lua_pushlstring(L, bytes, run.read);
   return 1;
 }
 

@@ -11,6 +11,16 @@ const luaL_Reg ConsoleFunctions[] = {
     {"Sleep", ScriptSleep}, // 3
     {"GetMillis", GetMillis}, // 4
     {"GetLastError", ScriptGetLastError}, // 5
+    {"NewCharInfoBuffer", NewCharInfoBuffer}, // 6
+    {"ReadOutput", ReadOutput}, // 8
+    {"WriteOutput", WriteOutput}, // 9
+    {"ReadOutputCharacter", ReadOutputCharacter}, // 10
+    {"ReadOutputAttribute", ReadOutputAttribute}, // 11
+    {"WriteOutputCharacter", WriteOutputCharacter}, // 12
+    {"WriteOutputAttribute", WriteOutputAttribute}, // 13
+    {"FillOutputCharacter", FillOutputCharacter}, // 14
+    {"FillOutputAttribute", FillOutputAttribute}, // 15
+    {"ScrollScreenBuffer", ScrollScreenBuffer}, // 41
     {NULL, NULL},
 };
 // clang-format on
