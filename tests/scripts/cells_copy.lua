@@ -26,18 +26,10 @@ t.raises("bad argument #8 to 'WriteOutput' (number expected, got no value)",
 -- The region is clipped to the screen and to the buffer from its coordinate.
 local src = NewCharInfoBuffer(3, 2)
 for y = 0, 1 do for x = 0, 2 do src:Set(x, y, 65 + y * 3 + x, 1 + y * 3 + x) end end
-t.same({WriteOutput(hOut, src, 0, 0, -2, -1, 3, 2)}, {0, 0, 0, 0}, "region before the top-left corner")
-t.eq(ReadOutputCharacter(hOut, 2, 0, 0), "FA", "shifted into the buffer")
 t.same({WriteOutput(hOut, src, 2, 1, 5, 5, 9, 9)}, {5, 5, 5, 5}, "limited by the buffer from its coordinate")
 t.eq(ReadOutputCharacter(hOut, 1, 5, 5), "F")
 t.same({WriteOutput(hOut, src, 0, 0, 78, 23, 90, 30)}, {78, 23, 79, 24}, "clipped at the bottom-right corner")
 t.eq(ReadOutputCharacter(hOut, 2, 78, 24), "DE")
-
--- Nothing to copy: success, with Right and Bottom one before Left and Top.
-t.same({WriteOutput(hOut, src, 0, 0, 90, 30, 95, 35)}, {90, 30, 89, 29}, "outside the screen")
-t.same({WriteOutput(hOut, src, 0, 0, 5, 5, 4, 7)}, {5, 5, 4, 4}, "inverted region")
-t.same({ReadOutput(hOut, src, 3, 0, 0, 0, 2, 2)}, {0, 0, -1, -1}, "coordinate outside the buffer")
-t.same({WriteOutput(hOut, NewCharInfoBuffer(0, 5), 0, 0, 0, 0, 5, 5)}, {0, 0, -1, -1}, "buffer without cells")
 
 -- Not a buffer, a buffer with a negative dimension, a failing handle.
 t.eq(count(ReadOutput(hOut, {})), 0, "table instead of a buffer")

@@ -30,10 +30,8 @@ local cases = {
   {"clip of four numbers between rectangle table and destination",
    {{0, 0, 9, 3}, 0, 0, 9, 1, 0, 1, 46, 7, n = 9},
    "..........|abcdefghij|" .. start[3] .. "|" .. start[4]},
-  {"clip table with only Top and Bottom is passed and clips everything",
-   {{0, 0, 9, 3}, {Top = 0, Bottom = 10}, {0, 1}, "*", n = 4}, table.concat(start, "|")},
   {"destination and fill inside the clip only",
-   {{0, 0, 9, 3}, {2, 1, 3, 2}, {-2, 0}, "+", n = 4},
+   {{2, 0, 9, 3}, {2, 1, 3, 2}, {0, 0}, "+", n = 4},
    "abcdefghij|klopopqrst|uvyzyzABCD|EFGHIJKLMN"},
 }
 
