@@ -11,7 +11,16 @@ const luaL_Reg ConsoleFunctions[] = {
     {"Sleep", ScriptSleep}, // 3
     {"GetMillis", GetMillis}, // 4
     {"GetLastError", ScriptGetLastError}, // 5
+    {"NewCharInfoBuffer", NewCharInfoBuffer}, // 6
     {"CloseHandle", ScriptCloseHandle}, // 7
+    {"ReadOutput", ReadOutput}, // 8
+    {"WriteOutput", WriteOutput}, // 9
+    {"ReadOutputCharacter", ReadOutputCharacter}, // 10
+    {"ReadOutputAttribute", ReadOutputAttribute}, // 11
+    {"WriteOutputCharacter", WriteOutputCharacter}, // 12
+    {"WriteOutputAttribute", WriteOutputAttribute}, // 13
+    {"FillOutputCharacter", FillOutputCharacter}, // 14
+    {"FillOutputAttribute", FillOutputAttribute}, // 15
     {"GetScreenBufferInfo", GetScreenBufferInfo}, // 16
     {"GetScreenBufferInfoEx", GetScreenBufferInfoEx}, // 17
     {"GetScreenBufferSize", GetScreenBufferSize}, // 18
@@ -37,6 +46,7 @@ const luaL_Reg ConsoleFunctions[] = {
     {"SetCursorInfo", SetCursorInfo}, // 38
     {"SetCursorSize", SetCursorSize}, // 39
     {"SetCursorVisible", SetCursorVisible}, // 40
+    {"ScrollScreenBuffer", ScrollScreenBuffer}, // 41
     {"SetWindowInfo", SetWindowInfo}, // 42
     {"SetTextAttribute", SetTextAttribute}, // 43
     {"GetTitle", GetTitle}, // 44
