@@ -6,6 +6,8 @@ local t = require "check"
 warning("yellow")  -- hOut's text attribute becomes 0x0E
 local scene = CreateScreenBuffer()
 Write(scene, "scene line 1\r\nscene line 2")
+t.eq(WriteOutputCharacter(scene, "cells", 0, 2), 5)
+t.eq(FillOutputAttribute(scene, 0x1F, 5, 0, 2), 5)
 t.eq(SetActiveScreenBuffer(scene), true)
 print("printed while the scene is shown")
 t.eq(SetActiveScreenBuffer(hIn), false, "the input buffer cannot be shown")

@@ -83,7 +83,7 @@ TEST(Registration, RowsFollowTheListOrder) {
 }
 
 // Every console function is registered.
-TEST(Registration, DISABLED_HasEveryFunction) {
+TEST(Registration, HasEveryFunction) {
   size_t rows = 0;
   while (ConsoleFunctions[rows].name) rows++;
   EXPECT_EQ(rows, std::size(kOrder));
