@@ -136,6 +136,18 @@ TEST_F(ModelHandles, OnlyScreenBuffersBecomeActive) {
   EXPECT_EQ(con.active, first);
 }
 
+TEST_F(ModelHandles, AClosedBufferLivesWhileItIsShown) {
+  model::Console &con = TheConsole();
+  HANDLE h = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, 0, nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  ASSERT_TRUE(SetConsoleActiveScreenBuffer(h));
+  model::ScreenBuffer *shown = con.active;
+  ASSERT_TRUE(CloseHandle(h));
+  EXPECT_EQ(con.active, shown);
+  EXPECT_EQ(con.buffers.size(), 2u);
+  ASSERT_TRUE(SetConsoleActiveScreenBuffer(out));
+  EXPECT_EQ(con.buffers.size(), 1u);
+}
+
 TEST_F(ModelHandles, NoConsoleNoBuffersOrTitles) {
   model::ModelSetFileStdHandles();
   char title[16];
