@@ -138,7 +138,8 @@ TEST_F(ModelHandles, OnlyScreenBuffersBecomeActive) {
 
 TEST_F(ModelHandles, AClosedBufferLivesWhileItIsShown) {
   model::Console &con = TheConsole();
-  HANDLE h = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, 0, nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  HANDLE h =
+      CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, 0, nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
   ASSERT_TRUE(SetConsoleActiveScreenBuffer(h));
   model::ScreenBuffer *shown = con.active;
   ASSERT_TRUE(CloseHandle(h));
