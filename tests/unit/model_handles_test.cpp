@@ -304,6 +304,36 @@ TEST_F(ModelHandles, CookedReadHonoursRepeatsEchoAndProcessedInput) {
   EXPECT_EQ(ReadConsole(10), "a\b\x03\r");
 }
 
+// A line ends part-way through a repeated key; the other presses stay queued.
+TEST_F(ModelHandles, CookedLineLeavesTheRestOfARepeatedEnter) {
+  model::QueueInput(Key('a'));
+  model::QueueInput(Key('\r', VK_RETURN, true, 3));
+  EXPECT_EQ(ReadConsole(10), "a\r\n");
+  EXPECT_EQ(ReadConsole(10), "\r\n");
+  EXPECT_EQ(ReadConsole(10), "\r\n");
+  EXPECT_TRUE(TheConsole().input.records.empty());
+}
+
+// Backspace takes back an echo that wrapped to the next row, also after the
+// wrap scrolled the buffer.
+TEST_F(ModelHandles, BackspaceTakesBackAWrappedEcho) {
+  model::ModelInit({10, 3}, &kCountingFrontend);
+  in = TheConsole().stdIn;
+  model::ScreenBuffer &screen = *TheConsole().active;
+  Type("abcdefghij\bZ\r");
+  EXPECT_EQ(ReadConsole(20), "abcdefghiZ\r\n");
+  EXPECT_EQ(Row(screen, 0), "abcdefghiZ");
+  EXPECT_EQ(Row(screen, 1), "");
+
+  // The cursor is on the last row, so the wrap scrolls.
+  Type("0123456789\b\r");
+  EXPECT_EQ(ReadConsole(20), "012345678\r\n");
+  EXPECT_EQ(Row(screen, 0), "012345678");
+  EXPECT_EQ(Row(screen, 1), "");
+  EXPECT_EQ(screen.cursor.X, 0);
+  EXPECT_EQ(screen.cursor.Y, 2);
+}
+
 TEST_F(ModelHandles, CtrlCInterruptsAReadUnderProcessedInput) {
   auto old = signal(SIGINT, [](int) { Interrupts++; });
   Type("ab\x03");
