@@ -160,6 +160,20 @@ static void Echo(const char *text, size_t length) {
   if (out) WriteText(*out, text, length);
 }
 
+// Takes one press of the key at the front of the queue: a repeated key
+// stays queued with one repeat fewer, so the presses after the one that ends
+// a line are left for the next read.
+static bool TakeKeyPress(InputBuffer &in, char *c) {
+  INPUT_RECORD &r = in.records.front();
+  unsigned repeat;
+  bool isCharacter = KeyCharacter(r, c, &repeat);
+  if (isCharacter && repeat > 1)
+    r.Event.KeyEvent.wRepeatCount = WORD(repeat - 1);
+  else
+    in.records.pop_front();
+  return isCharacter;
+}
+
 // Edits one line from key presses until Enter. With processed input,
 // backspace removes the last character and Enter gives CR LF; without it both
 // are plain characters and Enter gives a lone CR.
@@ -168,28 +182,23 @@ static BOOL ReadCookedLine(InputBuffer &in, std::string *line) {
   bool echo = in.mode & ENABLE_ECHO_INPUT;
   for (;;) {
     if (!WaitForRecord(in)) return FALSE;
-    INPUT_RECORD r = in.records.front();
-    in.records.pop_front();
     char c;
-    unsigned repeat;
-    if (!KeyCharacter(r, &c, &repeat)) continue;
-    for (unsigned i = 0; i < repeat; i++) {
-      if (processed && c == kCtrlC) return InterruptRead();
-      if (c == '\r') {
-        *line += processed ? "\r\n" : "\r";
-        if (echo) Echo("\r\n", 2);
-        return TRUE;
-      }
-      if (processed && c == '\b') {
-        if (line->empty()) continue;
-        line->pop_back();
-        if (echo) Echo("\b \b", 3);
-        continue;
-      }
-      if (line->size() >= kMaxLine) continue;
-      *line += c;
-      if (echo) Echo(&c, 1);
+    if (!TakeKeyPress(in, &c)) continue;
+    if (processed && c == kCtrlC) return InterruptRead();
+    if (c == '\r') {
+      *line += processed ? "\r\n" : "\r";
+      if (echo) Echo("\r\n", 2);
+      return TRUE;
     }
+    if (processed && c == '\b') {
+      if (line->empty()) continue;
+      line->pop_back();
+      if (echo) Echo("\b \b", 3);
+      continue;
+    }
+    if (line->size() >= kMaxLine) continue;
+    *line += c;
+    if (echo) Echo(&c, 1);
   }
 }
 
