@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/posix/model.h"
+#include "platform/posix/model_info.h"
 
 namespace model {
 
@@ -160,6 +161,28 @@ static void Echo(const char *text, size_t length) {
   if (out) WriteText(*out, text, length);
 }
 
+// Takes back the echo of the last character: blanks the cell before the
+// cursor and moves onto it. At the start of a row that cell ends the row
+// above, where the echo wrapped from (the rows have scrolled with it).
+static void EraseEcho() {
+  ScreenBuffer *out = TheConsole().active;
+  if (!out || !out->Contains(out->cursor.X, out->cursor.Y)) return;
+  ScreenBuffer &b = *out;
+  if (b.cursor.X > 0) {
+    b.cursor.X--;
+  } else if (b.cursor.Y > 0) {
+    b.cursor.Y--;
+    b.cursor.X = SHORT(b.size.X - 1);
+  } else {
+    return;
+  }
+  CHAR_INFO &cell = b.At(b.cursor.X, b.cursor.Y);
+  cell.Char.UnicodeChar = 0;
+  cell.Char.AsciiChar = ' ';
+  cell.Attributes = b.attributes;
+  ScrollWindowToCursor(b);
+}
+
 // Takes one press of the key at the front of the queue: a repeated key
 // stays queued with one repeat fewer, so the presses after the one that ends
 // a line are left for the next read.
@@ -193,7 +216,7 @@ static BOOL ReadCookedLine(InputBuffer &in, std::string *line) {
     if (processed && c == '\b') {
       if (line->empty()) continue;
       line->pop_back();
-      if (echo) Echo("\b \b", 3);
+      if (echo) EraseEcho();
       continue;
     }
     if (line->size() >= kMaxLine) continue;

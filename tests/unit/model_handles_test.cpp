@@ -328,8 +328,8 @@ TEST_F(ModelHandles, BackspaceTakesBackAWrappedEcho) {
   // The cursor is on the last row, so the wrap scrolls.
   Type("0123456789\b\r");
   EXPECT_EQ(ReadConsole(20), "012345678\r\n");
-  EXPECT_EQ(Row(screen, 0), "012345678");
-  EXPECT_EQ(Row(screen, 1), "");
+  EXPECT_EQ(Row(screen, 0), "");
+  EXPECT_EQ(Row(screen, 1), "012345678");
   EXPECT_EQ(screen.cursor.X, 0);
   EXPECT_EQ(screen.cursor.Y, 2);
 }
