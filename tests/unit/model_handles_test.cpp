@@ -334,6 +334,14 @@ TEST_F(ModelHandles, BackspaceTakesBackAWrappedEcho) {
   EXPECT_EQ(screen.cursor.Y, 2);
 }
 
+// A tab echoes as blanks up to the next stop; backspace takes them all back.
+TEST_F(ModelHandles, BackspaceTakesBackAWholeTab) {
+  model::ScreenBuffer &screen = *TheConsole().active;
+  Type("ab\t\bc\tx\r");
+  EXPECT_EQ(ReadConsole(20), "abc\tx\r\n");
+  EXPECT_EQ(Row(screen, 0), "abc     x");
+}
+
 TEST_F(ModelHandles, CtrlCInterruptsAReadUnderProcessedInput) {
   auto old = signal(SIGINT, [](int) { Interrupts++; });
   Type("ab\x03");
