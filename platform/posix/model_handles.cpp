@@ -32,6 +32,7 @@ static constexpr size_t kMaxTitle = 65534;
 // A cooked line holds at most this many characters before its CR LF.
 static constexpr size_t kMaxLine = 65534;
 static constexpr char kCtrlC = 0x03;
+static constexpr int kTabStop = 8;
 
 static void NotifyTitleChanged() {
   const Frontend *f = TheConsole().frontend;
@@ -161,25 +162,37 @@ static void Echo(const char *text, size_t length) {
   if (out) WriteText(*out, text, length);
 }
 
-// Takes back the echo of the last character: blanks the cell before the
-// cursor and moves onto it. At the start of a row that cell ends the row
-// above, where the echo wrapped from (the rows have scrolled with it).
-static void EraseEcho() {
+// The cells the echo of `c` takes: under processed output a tab runs to the
+// next stop of 8 (at most to the row end), as WriteText writes it.
+static int EchoWidth(char c) {
+  const ScreenBuffer *out = TheConsole().active;
+  if (!out || c != '\t' || !(out->outputMode & ENABLE_PROCESSED_OUTPUT) || out->size.X <= 0) return 1;
+  int x = std::clamp<int>(out->cursor.X, 0, out->size.X - 1);
+  return std::min<int>((x / kTabStop + 1) * kTabStop, out->size.X) - x;
+}
+
+// Takes back the echo of the last character, `cells` wide: blanks the cells
+// before the cursor and moves onto the first. Before the start of a row lies
+// the end of the row above, where the echo wrapped from (the rows have
+// scrolled with it).
+static void EraseEcho(int cells) {
   ScreenBuffer *out = TheConsole().active;
   if (!out || !out->Contains(out->cursor.X, out->cursor.Y)) return;
   ScreenBuffer &b = *out;
-  if (b.cursor.X > 0) {
-    b.cursor.X--;
-  } else if (b.cursor.Y > 0) {
-    b.cursor.Y--;
-    b.cursor.X = SHORT(b.size.X - 1);
-  } else {
-    return;
+  for (; cells > 0; cells--) {
+    if (b.cursor.X > 0) {
+      b.cursor.X--;
+    } else if (b.cursor.Y > 0) {
+      b.cursor.Y--;
+      b.cursor.X = SHORT(b.size.X - 1);
+    } else {
+      break;
+    }
+    CHAR_INFO &cell = b.At(b.cursor.X, b.cursor.Y);
+    cell.Char.UnicodeChar = 0;
+    cell.Char.AsciiChar = ' ';
+    cell.Attributes = b.attributes;
   }
-  CHAR_INFO &cell = b.At(b.cursor.X, b.cursor.Y);
-  cell.Char.UnicodeChar = 0;
-  cell.Char.AsciiChar = ' ';
-  cell.Attributes = b.attributes;
   ScrollWindowToCursor(b);
 }
 
@@ -203,6 +216,7 @@ static bool TakeKeyPress(InputBuffer &in, char *c) {
 static BOOL ReadCookedLine(InputBuffer &in, std::string *line) {
   bool processed = in.mode & ENABLE_PROCESSED_INPUT;
   bool echo = in.mode & ENABLE_ECHO_INPUT;
+  std::string echoWidths;  // the cells each character's echo took
   for (;;) {
     if (!WaitForRecord(in)) return FALSE;
     char c;
@@ -216,11 +230,13 @@ static BOOL ReadCookedLine(InputBuffer &in, std::string *line) {
     if (processed && c == '\b') {
       if (line->empty()) continue;
       line->pop_back();
-      if (echo) EraseEcho();
+      if (echo) EraseEcho(echoWidths.back());
+      echoWidths.pop_back();
       continue;
     }
     if (line->size() >= kMaxLine) continue;
     *line += c;
+    echoWidths += char(echo ? EchoWidth(c) : 0);
     if (echo) Echo(&c, 1);
   }
 }
