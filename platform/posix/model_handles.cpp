@@ -162,13 +162,21 @@ static void Echo(const char *text, size_t length) {
   if (out) WriteText(*out, text, length);
 }
 
-// The cells the echo of `c` takes: under processed output a tab runs to the
-// next stop of 8 (at most to the row end), as WriteText writes it.
+// How far the echo of `c` moves the cursor, in cells along the rows, as
+// WriteText moves it. Under processed output a bell does not move it, a line
+// feed goes to the next row and a tab to the next stop of 8 (at most to the
+// row end); without wrapping the cursor stays on the last column.
 static int EchoWidth(char c) {
   const ScreenBuffer *out = TheConsole().active;
-  if (!out || c != '\t' || !(out->outputMode & ENABLE_PROCESSED_OUTPUT) || out->size.X <= 0) return 1;
-  int x = std::clamp<int>(out->cursor.X, 0, out->size.X - 1);
-  return std::min<int>((x / kTabStop + 1) * kTabStop, out->size.X) - x;
+  if (!out || out->size.X <= 0) return 0;
+  int width = out->size.X;
+  int x = std::clamp<int>(out->cursor.X, 0, width - 1);
+  bool processed = out->outputMode & ENABLE_PROCESSED_OUTPUT;
+  if (processed && c == '\a') return 0;
+  if (processed && c == '\n') return width - x;
+  int end = processed && c == '\t' ? std::min((x / kTabStop + 1) * kTabStop, width) : x + 1;
+  if (end == width && !(out->outputMode & ENABLE_WRAP_AT_EOL_OUTPUT)) end--;
+  return end - x;
 }
 
 // Takes back the echo of the last character, `cells` wide: blanks the cells

@@ -334,10 +334,11 @@ TEST_F(ModelHandles, BackspaceTakesBackAWrappedEcho) {
   EXPECT_EQ(screen.cursor.Y, 2);
 }
 
-// A tab echoes as blanks up to the next stop; backspace takes them all back.
+// A tab echoes as blanks up to the next stop and a bell as nothing;
+// backspace takes back exactly what the echo wrote.
 TEST_F(ModelHandles, BackspaceTakesBackAWholeTab) {
   model::ScreenBuffer &screen = *TheConsole().active;
-  Type("ab\t\bc\tx\r");
+  Type("ab\t\bc\tx\a\b\r");
   EXPECT_EQ(ReadConsole(20), "abc\tx\r\n");
   EXPECT_EQ(Row(screen, 0), "abc     x");
 }
