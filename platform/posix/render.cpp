@@ -458,6 +458,9 @@ void PlaceCursor(Painter &p, const Frame &f) {
 void SetTitle(Painter &p, const Frame &f) {
   Screen &s = p.s;
   if (s.titleKnown && s.title == f.title) return;
+  s.titleKnown = true;
+  // No title yet: the terminal keeps its own.
+  if (f.title.empty() && s.title.empty()) return;
   p.out += OSC "2;";
   p.out += TerminalTitle(f.title);
   p.out += '\a';
@@ -486,6 +489,7 @@ void Invalidate(Screen &s) {
   s.coloursKnown = false;
   s.slotsSet = 0;
   s.titleKnown = false;
+  s.title.clear();
 }
 
 void Present(Screen &s, const Frame &f, std::string &out) {
@@ -509,7 +513,7 @@ void Present(Screen &s, const Frame &f, std::string &out) {
     s.repaintAll = false;
   }
   // Rows that differ from the last present's: the only ones that can need bytes.
-  static thread_local std::vector<uint8_t> changed;
+  std::vector<uint8_t> &changed = s.rowChanged;
   changed.assign(size_t(s.height), all ? 1 : 0);
   int changedRows = all ? s.height : 0;
   if (!all) {

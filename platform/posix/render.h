@@ -54,6 +54,7 @@ struct Screen {
   // without looking at each cell.
   std::vector<CHAR_INFO> shadow;
   bool repaintAll = true;
+  std::vector<uint8_t> rowChanged;  // scratch: rows a present looks at
 
   // The terminal's current graphic rendition.
   bool penKnown = false;

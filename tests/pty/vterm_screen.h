@@ -41,6 +41,15 @@ class VtScreen {
     vterm_set_size(vt_, rows, cols);
   }
 
+  // What the emulator answers (to device queries, for example), to be sent
+  // back to the program.
+  std::string TakeReplies() {
+    std::string replies;
+    char buf[256];
+    while (size_t n = vterm_output_read(vt_, buf, sizeof buf)) replies.append(buf, n);
+    return replies;
+  }
+
   int cols() const { return cols_; }
   int rows() const { return rows_; }
 
@@ -54,6 +63,13 @@ class VtScreen {
   uint32_t Char(int x, int y) const {
     uint32_t c = Cell(x, y).chars[0];
     return c == 0 ? 0x20 : c;
+  }
+
+  // The whole screen as text, one line per row.
+  std::string Text() const {
+    std::string s;
+    for (int y = 0; y < rows_; y++) s += Row(y) + "\n";
+    return s;
   }
 
   // Row `y` as UTF-8 text, trailing spaces kept.
@@ -76,6 +92,19 @@ class VtScreen {
     VTermPos pos{};
     vterm_state_get_cursorpos(state_, &pos);
     return pos;
+  }
+
+  // Whether the graphic rendition is the terminal's default again.
+  bool PenIsDefault() const {
+    VTermValue v{};
+    vterm_state_get_penattr(state_, VTERM_ATTR_REVERSE, &v);
+    if (v.boolean) return false;
+    vterm_state_get_penattr(state_, VTERM_ATTR_UNDERLINE, &v);
+    if (v.number) return false;
+    vterm_state_get_penattr(state_, VTERM_ATTR_FOREGROUND, &v);
+    if (!VTERM_COLOR_IS_DEFAULT_FG(&v.color)) return false;
+    vterm_state_get_penattr(state_, VTERM_ATTR_BACKGROUND, &v);
+    return VTERM_COLOR_IS_DEFAULT_BG(&v.color);
   }
 
   bool cursorVisible = true;

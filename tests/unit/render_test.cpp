@@ -356,7 +356,7 @@ void RandomRun(ColourMode mode, int width, int height, unsigned seed, int steps)
           break;
         case 9:
           // The terminal was given back and taken again: anything may be on it.
-          r.vt.Feed("\x1b[35;42mjunk\x1b[3;3Hmore\x1b[4m\x1b]104\a\x1b[?25h");
+          r.vt.Feed("\x1b[35;42mjunk\x1b[3;3Hmore\x1b[4m\x1b]104\a\x1b[?25h\x1b]2;\a");
           render::Invalidate(r.screen);
           break;
         default:

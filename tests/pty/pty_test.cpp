@@ -1,0 +1,133 @@
+// cellua in a real pty: what the terminal shows, how it follows a resize,
+// and that every way out of the process leaves the terminal as it was.
+#include <gtest/gtest.h>
+
+#include "tests/pty/pty_session.h"
+
+namespace {
+
+const std::string kCellua = CELLUA_EXE;
+const std::string kScripts = CELLUA_PTY_SCRIPTS;
+const std::string kReady = "cellua pty ready";
+constexpr bool kSanitized = CELLUA_SANITIZED;
+
+// cellua on an 80x25 terminal whose normal screen shows a shell line that
+// must still be there afterwards.
+struct Cellua {
+  PtySession pty{80, 25};
+  explicit Cellua(const std::string &script, std::vector<std::string> args = {}) {
+    pty.vt.Feed("$ cellua\r\n");
+    std::vector<std::string> argv{kCellua, script.find('/') == std::string::npos ? kScripts + "/" + script : script};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pty.Start(argv);
+  }
+};
+
+::testing::AssertionResult Restored(PtySession &pty) {
+  VtScreen &vt = pty.vt;
+  if (vt.altScreen) return ::testing::AssertionFailure() << "still on the alternate screen";
+  if (vt.Row(0).rfind("$ cellua", 0) != 0) return ::testing::AssertionFailure() << "shell screen lost: " << vt.Row(0);
+  if (!vt.cursorVisible) return ::testing::AssertionFailure() << "cursor hidden";
+  if (vt.titleDepth != 0) return ::testing::AssertionFailure() << "title not given back";
+  if (!vt.slots.empty()) return ::testing::AssertionFailure() << "palette slots left redefined";
+  if (vt.privateModes.count(2026)) return ::testing::AssertionFailure() << "synchronized update left open";
+  if (!vt.PenIsDefault()) return ::testing::AssertionFailure() << "colours left set";
+  if (!PtySession::SameModes(pty.Modes(), pty.initialModes))
+    return ::testing::AssertionFailure() << "terminal modes not restored";
+  return ::testing::AssertionSuccess();
+}
+
+TEST(Terminal, ShowsTheConsoleOnTheAlternateScreen) {
+  Cellua r("loop.lua");
+  ASSERT_TRUE(r.pty.WaitForText(kReady)) << r.pty.vt.Text();
+  EXPECT_TRUE(r.pty.vt.altScreen);
+  EXPECT_EQ(r.pty.vt.Row(0).substr(0, kReady.size()), kReady);
+  EXPECT_EQ(r.pty.vt.titleDepth, 1);
+  EXPECT_FALSE(PtySession::SameModes(r.pty.Modes(), r.pty.initialModes)) << "raw mode";
+  VTermPos cursor = r.pty.vt.Cursor();
+  EXPECT_EQ(cursor.row, 1);
+  EXPECT_EQ(cursor.col, 0);
+  r.pty.Type("q");
+  int status = r.pty.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(Restored(r.pty));
+}
+
+TEST(Terminal, BufferFollowsAResize) {
+  Cellua r("loop.lua");
+  ASSERT_TRUE(r.pty.WaitForText(kReady));
+  r.pty.Resize(100, 30);
+  r.pty.Pump(100);
+  r.pty.Type("w");
+  std::string wide(95, '=');
+  ASSERT_TRUE(r.pty.WaitForText(wide)) << r.pty.vt.Text();
+  EXPECT_EQ(r.pty.vt.Row(0).substr(0, kReady.size()), kReady);
+  EXPECT_EQ(r.pty.vt.Row(1), wide + std::string(5, ' ')) << "one row of the wider buffer";
+  r.pty.Resize(60, 20);
+  r.pty.Pump(100);
+  EXPECT_TRUE(r.pty.WaitForText(std::string(60, '='))) << "the window shows the buffer's top-left";
+  r.pty.Type("q");
+  r.pty.Wait();
+  EXPECT_TRUE(Restored(r.pty));
+}
+
+struct ExitCase {
+  const char *name;
+  const char *arg;    // for loop.lua
+  const char *typed;  // keys typed once the screen is up
+  int signal;         // sent once the screen is up; what the process must die of
+  int status;         // the exit status when it must not die of a signal
+};
+
+void PrintTo(const ExitCase &c, std::ostream *os) { *os << c.name; }
+
+class TerminalExit : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(TerminalExit, GivesTheTerminalBack) {
+  const ExitCase &c = GetParam();
+  Cellua r("loop.lua", c.arg[0] ? std::vector<std::string>{c.arg} : std::vector<std::string>{});
+  if (!c.arg[0]) {
+    ASSERT_TRUE(r.pty.WaitForText(kReady)) << r.pty.vt.Text();
+  }
+  if (c.typed[0]) r.pty.Type(c.typed);
+  int dies = c.signal;
+  if (c.signal && !c.typed[0]) r.pty.Signal(c.signal);
+  if (c.typed[0] && c.signal == 0) dies = 0;
+  int status = r.pty.Wait();
+  ASSERT_NE(status, -1) << "still running";
+  if (dies == SIGSEGV && kSanitized) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the sanitizer reports the crash";
+  } else if (dies) {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == dies) << "status " << status;
+  } else {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << "status " << status;
+  }
+  EXPECT_TRUE(Restored(r.pty));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TerminalExit,
+                         ::testing::Values(ExitCase{"Quit", "quit", "", 0, 0}, ExitCase{"ScriptError", "error", "", 0, 1},
+                                           ExitCase{"CtrlC", "", "\x03", SIGINT, 0},
+                                           ExitCase{"Sigterm", "", "", SIGTERM, 0},
+                                           ExitCase{"Sighup", "", "", SIGHUP, 0},
+                                           ExitCase{"Sigquit", "", "", SIGQUIT, 0},
+                                           ExitCase{"Crash", "", "", SIGSEGV, 0},
+                                           ExitCase{"Abort", "", "", SIGABRT, 0}),
+                         [](const ::testing::TestParamInfo<ExitCase> &info) { return info.param.name; });
+
+TEST(Terminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
+  Cellua r("loop.lua");
+  ASSERT_TRUE(r.pty.WaitForText(kReady));
+  r.pty.Signal(SIGTSTP);
+  ASSERT_TRUE(r.pty.WaitStopped());
+  EXPECT_TRUE(Restored(r.pty));
+  r.pty.Signal(SIGCONT);
+  EXPECT_TRUE(r.pty.WaitFor([&] { return r.pty.vt.altScreen; }));
+  EXPECT_TRUE(r.pty.WaitForText(kReady)) << r.pty.vt.Text();
+  EXPECT_FALSE(PtySession::SameModes(r.pty.Modes(), r.pty.initialModes)) << "raw mode again";
+  r.pty.Type("q");
+  r.pty.Wait();
+  EXPECT_TRUE(Restored(r.pty));
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+-- A script for the terminal tests. Shows a line and waits; the key "q"
+-- quits, "w" prints a line 95 cells wide. Argument "quit" ends the run at
+-- once, "error" fails the main chunk.
+local how = ...
+print("cellua pty ready")
+if how == "error" then error("deliberate failure") end
+if how == "quit" then Quit() end
+
+function KeyPressed(repeats, vk, scan, char)
+  if char == "q" then Quit() end
+  if char == "w" then print(string.rep("=", 95)) end
+end
+
+function Update() Sleep(10) end
