@@ -2,7 +2,7 @@
 // of output (a file): bytes and time per present for each workload, and a
 // lower bound on the bytes any renderer needs.
 //
-//   ./build/bench/render_bench [repeats]
+//   ./build/bench/bench_render_bench [frames]
 #include <fcntl.h>
 #include <unistd.h>
 

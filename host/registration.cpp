@@ -11,6 +11,15 @@ const luaL_Reg ConsoleFunctions[] = {
     {"Sleep", ScriptSleep}, // 3
     {"GetMillis", GetMillis}, // 4
     {"GetLastError", ScriptGetLastError}, // 5
+    {"NewCharInfoBuffer", NewCharInfoBuffer}, // 6
+    {"ReadOutput", ReadOutput}, // 8
+    {"WriteOutput", WriteOutput}, // 9
+    {"ReadOutputCharacter", ReadOutputCharacter}, // 10
+    {"ReadOutputAttribute", ReadOutputAttribute}, // 11
+    {"WriteOutputCharacter", WriteOutputCharacter}, // 12
+    {"WriteOutputAttribute", WriteOutputAttribute}, // 13
+    {"FillOutputCharacter", FillOutputCharacter}, // 14
+    {"FillOutputAttribute", FillOutputAttribute}, // 15
     {"GetScreenBufferInfo", GetScreenBufferInfo}, // 16
     {"GetScreenBufferInfoEx", GetScreenBufferInfoEx}, // 17
     {"GetScreenBufferSize", GetScreenBufferSize}, // 18
@@ -35,6 +44,7 @@ const luaL_Reg ConsoleFunctions[] = {
     {"SetCursorInfo", SetCursorInfo}, // 38
     {"SetCursorSize", SetCursorSize}, // 39
     {"SetCursorVisible", SetCursorVisible}, // 40
+    {"ScrollScreenBuffer", ScrollScreenBuffer}, // 41
     {"SetWindowInfo", SetWindowInfo}, // 42
     {"SetTextAttribute", SetTextAttribute}, // 43
     {NULL, NULL},
