@@ -61,7 +61,8 @@ double NcFramesDraw(const uint32_t *glyphs, const uint16_t *attrs, int cols, int
   double start = NowUs();
   if (paletteIndex >= 0) {
     int r = (int)(rgb & 0xFF), g = (int)((rgb >> 8) & 0xFF), b = (int)((rgb >> 16) & 0xFF);
-    init_color((short)Ansi(paletteIndex), (short)(r * 1000 / 255), (short)(g * 1000 / 255), (short)(b * 1000 / 255));
+    init_color((short)Ansi(paletteIndex), (short)(r * 1000 / 255), (short)(g * 1000 / 255),
+               (short)(b * 1000 / 255));
   }
   refresh();
   fflush(Out);

@@ -77,7 +77,8 @@ std::vector<Workload> Workloads(int w, int h, int n) {
   cur = base;
   for (int i = 0; i < n; i++) {
     std::copy(cur.begin() + w, cur.end(), cur.begin());
-    for (int x = 0; x < w; x++) cur[size_t((h - 1) * w + x)] = Cell('a' + int(Rng() % 26), 1 + int(Rng() % 15));
+    for (int x = 0; x < w; x++)
+      cur[size_t((h - 1) * w + x)] = Cell('a' + int(Rng() % 26), 1 + int(Rng() % 15));
     scroll.frames.push_back(cur);
   }
   all.push_back(scroll);
@@ -254,7 +255,8 @@ Result RunNcurses(const Workload &wl, const char *path) {
   for (int rep = 0; rep < times; rep++) {
     for (size_t i = 0; i < wl.frames.size(); i++) {
       load(wl.frames[i]);
-      us += NcFramesDraw(glyphs.data(), attrs.data(), wl.width, wl.height, wl.paletteIndex[i], wl.paletteRgb[i]);
+      us += NcFramesDraw(glyphs.data(), attrs.data(), wl.width, wl.height, wl.paletteIndex[i],
+                         wl.paletteRgb[i]);
     }
   }
   double presents = double(times) * double(wl.frames.size());
@@ -285,9 +287,10 @@ int main(int argc, char **argv) {
   int fd = open(oursPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (fd < 0) return 1;
 
-  printf("Bytes and microseconds per present; ours in each colour mode (palette: OSC 4 slots,\n"
-         "true: 24-bit SGR, 256: nearest xterm colour), ncurses 6 with TERM=xterm-256color,\n"
-         "both writing to a file. bound: changed glyphs + cheapest moves and SGR.\n\n");
+  printf(
+      "Bytes and microseconds per present; ours in each colour mode (palette: OSC 4 slots,\n"
+      "true: 24-bit SGR, 256: nearest xterm colour), ncurses 6 with TERM=xterm-256color,\n"
+      "both writing to a file. bound: changed glyphs + cheapest moves and SGR.\n\n");
   printf("%-16s %-7s %9s %9s %9s %9s %9s | %8s %8s | %7s %7s\n", "workload", "size", "palette", "true", "256",
          "ncurses", "bound", "us ours", "us nc", "bytes", "time");
   for (auto [w, h] : {std::pair{80, 25}, std::pair{240, 67}}) {

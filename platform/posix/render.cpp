@@ -146,7 +146,8 @@ struct Painter {
     bool reset = !s.penKnown;
     if (!reset) {
       int offs = __builtin_popcount(s.penFlags & ~flags) * 3;
-      int resetCost = 1 + __builtin_popcount(flags) * 2 + ColourCost(bg) + 1 + (fgMatters ? ColourCost(fg) + 1 : 0);
+      int resetCost =
+          1 + __builtin_popcount(flags) * 2 + ColourCost(bg) + 1 + (fgMatters ? ColourCost(fg) + 1 : 0);
       int diffCost = offs + __builtin_popcount(flags & ~s.penFlags) * 2 +
                      (s.penBg != bg ? ColourCost(bg) + 1 : 0) +
                      (fgMatters && s.penFg != fg ? ColourCost(fg) + 1 : 0);
@@ -252,23 +253,43 @@ struct Painter {
     } else {
       int dy = y - cy;
       switch (vertKind) {
-        case 1: out.append(size_t(dy), '\n'); break;
-        case 2: CsiN(out, dy, 'B'); break;
-        case 3: CsiN(out, -dy, 'A'); break;
-        case 4: CsiN(out, y + 1, 'd'); break;
+        case 1:
+          out.append(size_t(dy), '\n');
+          break;
+        case 2:
+          CsiN(out, dy, 'B');
+          break;
+        case 3:
+          CsiN(out, -dy, 'A');
+          break;
+        case 4:
+          CsiN(out, y + 1, 'd');
+          break;
       }
       switch (horizKind) {
-        case 1: out += '\r'; break;
-        case 2: CsiN(out, x + 1, 'G'); break;
-        case 3: CsiN(out, x - cx, 'C'); break;
+        case 1:
+          out += '\r';
+          break;
+        case 2:
+          CsiN(out, x + 1, 'G');
+          break;
+        case 3:
+          CsiN(out, x - cx, 'C');
+          break;
         case 4: {
           const uint32_t *row = &s.front[size_t(y) * size_t(s.width)];
           for (int i = cx; i < x; i++) Glyph(row[i]);
           break;
         }
-        case 5: out.append(size_t(cx - x), '\b'); break;
-        case 6: CsiN(out, cx - x, 'D'); break;
-        case 7: out += '\r', CsiN(out, x, 'C'); break;
+        case 5:
+          out.append(size_t(cx - x), '\b');
+          break;
+        case 6:
+          CsiN(out, cx - x, 'D');
+          break;
+        case 7:
+          out += '\r', CsiN(out, x, 'C');
+          break;
       }
     }
     s.cursorKnown = true;
@@ -308,7 +329,8 @@ int FindScroll(const Screen &s, const Frame &f, int changedRows) {
       for (int y = 0; y < h - k; y++) {
         int to = dir > 0 ? y : y + k;
         int from = dir > 0 ? y + k : y;
-        if (RowShows(f.cells + size_t(to) * size_t(f.stride), &s.front[size_t(from) * size_t(s.width)], s.width))
+        if (RowShows(f.cells + size_t(to) * size_t(f.stride), &s.front[size_t(from) * size_t(s.width)],
+                     s.width))
           matches++;
       }
       if (matches > bestMatches) bestMatches = matches, bestShift = dir * k;
@@ -436,8 +458,8 @@ int CursorShape(DWORD size) { return size >= 50 ? 1 : 3; }
 
 void PlaceCursor(Painter &p, const Frame &f) {
   Screen &s = p.s;
-  bool visible = f.cursorVisible && f.cursorX >= 0 && f.cursorY >= 0 && f.cursorX < f.width &&
-                 f.cursorY < f.height;
+  bool visible =
+      f.cursorVisible && f.cursorX >= 0 && f.cursorY >= 0 && f.cursorX < f.width && f.cursorY < f.height;
   if (!visible) {
     if (s.cursorShown != 0) p.out += kHideCursor;
     s.cursorShown = 0;
@@ -518,7 +540,8 @@ void Present(Screen &s, const Frame &f, std::string &out) {
   int changedRows = all ? s.height : 0;
   if (!all) {
     for (int y = 0; y < s.height; y++) {
-      if (memcmp(f.cells + size_t(y) * size_t(f.stride), &s.shadow[size_t(y) * w], w * sizeof(CHAR_INFO)) == 0)
+      if (memcmp(f.cells + size_t(y) * size_t(f.stride), &s.shadow[size_t(y) * w], w * sizeof(CHAR_INFO)) ==
+          0)
         continue;
       changed[size_t(y)] = 1;
       changedRows++;

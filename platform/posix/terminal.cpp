@@ -25,12 +25,14 @@ namespace terminal {
 // The sequences that take the terminal and give it back, once each.
 #define ESC "\x1b"
 #define CSI ESC "["
-static constexpr std::string_view kEnterAltScreen = CSI "?1049h";  // save the cursor, use the alternate screen
-static constexpr std::string_view kPushTitle = CSI "22;0t";        // save the window and icon titles
-static constexpr std::string_view kCancel = "\x18";                // CAN: abandon a sequence a signal cut short
-static constexpr std::string_view kEndSync = CSI "?2026l";         // end a synchronized update left open
-static constexpr std::string_view kResetPen = CSI "0m";            // SGR 0: default colours, no attributes
-static constexpr std::string_view kResetPalette = ESC "]104\a";    // OSC 104: every palette slot as the theme has it
+static constexpr std::string_view kEnterAltScreen =
+    CSI "?1049h";                                            // save the cursor, use the alternate screen
+static constexpr std::string_view kPushTitle = CSI "22;0t";  // save the window and icon titles
+static constexpr std::string_view kCancel = "\x18";          // CAN: abandon a sequence a signal cut short
+static constexpr std::string_view kEndSync = CSI "?2026l";   // end a synchronized update left open
+static constexpr std::string_view kResetPen = CSI "0m";      // SGR 0: default colours, no attributes
+static constexpr std::string_view kResetPalette =
+    ESC "]104\a";  // OSC 104: every palette slot as the theme has it
 static constexpr std::string_view kDefaultCursor = CSI "0 q";      // DECSCUSR 0: the user's cursor shape
 static constexpr std::string_view kShowCursor = CSI "?25h";        // DECTCEM: cursor visible
 static constexpr std::string_view kLeaveAltScreen = CSI "?1049l";  // normal screen and cursor back
@@ -384,7 +386,8 @@ bool TerminalAttach() {
   model::ModelInit(COORD{SHORT(Cols), SHORT(Rows)}, &kFrontend);
   ReadTerminalSize();
   if (pipe(WakePipe) == 0)
-    for (int fd : WakePipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), fcntl(fd, F_SETFD, FD_CLOEXEC);
+    for (int fd : WakePipe)
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), fcntl(fd, F_SETFD, FD_CLOEXEC);
   Raw = Saved;
   MakeRaw(Raw);
   ApplyInputMode();
@@ -421,10 +424,14 @@ void TerminalInputBytes(const char *bytes, size_t length) {
     r.Event.KeyEvent.bKeyDown = TRUE;
     r.Event.KeyEvent.wRepeatCount = 1;
     r.Event.KeyEvent.uChar.AsciiChar = char(b);
-    if (b == 0x1B) r.Event.KeyEvent.wVirtualKeyCode = VK_ESCAPE;
-    else if (b >= 'a' && b <= 'z') r.Event.KeyEvent.wVirtualKeyCode = WORD(b - 32);
-    else if ((b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == ' ') r.Event.KeyEvent.wVirtualKeyCode = b;
-    else if (b == '\r') r.Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+    if (b == 0x1B)
+      r.Event.KeyEvent.wVirtualKeyCode = VK_ESCAPE;
+    else if (b >= 'a' && b <= 'z')
+      r.Event.KeyEvent.wVirtualKeyCode = WORD(b - 32);
+    else if ((b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == ' ')
+      r.Event.KeyEvent.wVirtualKeyCode = b;
+    else if (b == '\r')
+      r.Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
     model::QueueInput(r);
     r.Event.KeyEvent.bKeyDown = FALSE;
     model::QueueInput(r);

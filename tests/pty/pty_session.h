@@ -57,8 +57,8 @@ class PtySession {
              const std::string &stderrPath = "/dev/null") {
     std::vector<std::string> envs;
     for (char **e = environ; *e; e++)
-      if (strncmp(*e, "CELLUA_", 7) != 0 && strncmp(*e, "TERM=", 5) != 0 && strncmp(*e, "COLORTERM=", 10) != 0 &&
-          strncmp(*e, "TMUX=", 5) != 0)
+      if (strncmp(*e, "CELLUA_", 7) != 0 && strncmp(*e, "TERM=", 5) != 0 &&
+          strncmp(*e, "COLORTERM=", 10) != 0 && strncmp(*e, "TMUX=", 5) != 0)
         envs.push_back(*e);
     envs.push_back("TERM=xterm-256color");
     for (const std::string &e : env) envs.push_back(e);
@@ -190,8 +190,8 @@ class PtySession {
   }
 
   static bool SameModes(const termios &a, const termios &b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-           memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
   }
 
   VtScreen vt;

@@ -17,7 +17,8 @@ struct Cellua {
   PtySession pty{80, 25};
   explicit Cellua(const std::string &script, std::vector<std::string> args = {}) {
     pty.vt.Feed("$ cellua\r\n");
-    std::vector<std::string> argv{kCellua, script.find('/') == std::string::npos ? kScripts + "/" + script : script};
+    std::vector<std::string> argv{kCellua,
+                                  script.find('/') == std::string::npos ? kScripts + "/" + script : script};
     argv.insert(argv.end(), args.begin(), args.end());
     pty.Start(argv);
   }
@@ -26,7 +27,8 @@ struct Cellua {
 ::testing::AssertionResult Restored(PtySession &pty) {
   VtScreen &vt = pty.vt;
   if (vt.altScreen) return ::testing::AssertionFailure() << "still on the alternate screen";
-  if (vt.Row(0).rfind("$ cellua", 0) != 0) return ::testing::AssertionFailure() << "shell screen lost: " << vt.Row(0);
+  if (vt.Row(0).rfind("$ cellua", 0) != 0)
+    return ::testing::AssertionFailure() << "shell screen lost: " << vt.Row(0);
   if (!vt.cursorVisible) return ::testing::AssertionFailure() << "cursor hidden";
   if (vt.titleDepth != 0) return ::testing::AssertionFailure() << "title not given back";
   if (!vt.slots.empty()) return ::testing::AssertionFailure() << "palette slots left redefined";
@@ -48,6 +50,30 @@ TEST(Terminal, ShowsTheConsoleOnTheAlternateScreen) {
   EXPECT_EQ(cursor.row, 1);
   EXPECT_EQ(cursor.col, 0);
   r.pty.Type("q");
+  int status = r.pty.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(Restored(r.pty));
+}
+
+TEST(Terminal, DemoFirstScreen) {
+  Cellua r(std::string(CELLUA_EXAMPLES) + "/demo.lua", {"1"});
+  ASSERT_TRUE(r.pty.WaitForText("cellua demo")) << r.pty.vt.Text();
+  VtScreen &vt = r.pty.vt;
+  EXPECT_EQ(vt.Char(0, 0), 0x2554u);
+  EXPECT_EQ(vt.Char(79, 0), 0x2557u);
+  EXPECT_EQ(vt.Char(0, 24), 0x255Au);
+  EXPECT_EQ(vt.Char(79, 24), 0x255Du);
+  EXPECT_EQ(vt.Char(40, 24), 0x2550u);
+  EXPECT_EQ(vt.Char(0, 12), 0x2551u);
+  EXPECT_NE(vt.Row(2).find("Lua scripts drawing with console cells"), std::string::npos);
+  const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int i = 0; i < 16; i++) {
+    VTermScreenCell swatch = vt.Cell(3 + i * 4, 5), block = vt.Cell(3 + i * 4, 6);
+    EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&swatch.bg) && swatch.bg.indexed.idx == ansi[i]) << i;
+    EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&block.fg) && block.fg.indexed.idx == ansi[i]) << i;
+    EXPECT_EQ(block.chars[0], 0x2588u);
+  }
+  EXPECT_FALSE(vt.cursorVisible);
   int status = r.pty.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_TRUE(Restored(r.pty));
@@ -105,15 +131,13 @@ TEST_P(TerminalExit, GivesTheTerminalBack) {
   EXPECT_TRUE(Restored(r.pty));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, TerminalExit,
-                         ::testing::Values(ExitCase{"Quit", "quit", "", 0, 0}, ExitCase{"ScriptError", "error", "", 0, 1},
-                                           ExitCase{"CtrlC", "", "\x03", SIGINT, 0},
-                                           ExitCase{"Sigterm", "", "", SIGTERM, 0},
-                                           ExitCase{"Sighup", "", "", SIGHUP, 0},
-                                           ExitCase{"Sigquit", "", "", SIGQUIT, 0},
-                                           ExitCase{"Crash", "", "", SIGSEGV, 0},
-                                           ExitCase{"Abort", "", "", SIGABRT, 0}),
-                         [](const ::testing::TestParamInfo<ExitCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TerminalExit,
+    ::testing::Values(ExitCase{"Quit", "quit", "", 0, 0}, ExitCase{"ScriptError", "error", "", 0, 1},
+                      ExitCase{"CtrlC", "", "\x03", SIGINT, 0}, ExitCase{"Sigterm", "", "", SIGTERM, 0},
+                      ExitCase{"Sighup", "", "", SIGHUP, 0}, ExitCase{"Sigquit", "", "", SIGQUIT, 0},
+                      ExitCase{"Crash", "", "", SIGSEGV, 0}, ExitCase{"Abort", "", "", SIGABRT, 0}),
+    [](const ::testing::TestParamInfo<ExitCase> &info) { return info.param.name; });
 
 TEST(Terminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
   Cellua r("loop.lua");

@@ -112,7 +112,7 @@ class VtScreen {
   int cursorShape = VTERM_PROP_CURSORSHAPE_BLOCK;
   bool altScreen = false;
   std::string title;
-  int titleDepth = 0;  // titles pushed (CSI 22 t) and not yet popped
+  int titleDepth = 0;             // titles pushed (CSI 22 t) and not yet popped
   std::map<int, uint32_t> slots;  // palette slot -> 0xRRGGBB redefined by OSC 4
   std::set<int> privateModes;     // DEC private modes set (CSI ? n h) that libvterm does not track
   int oscCount = 0;
@@ -121,23 +121,37 @@ class VtScreen {
   static int SetTermProp(VTermProp prop, VTermValue *val, void *user) {
     auto *self = static_cast<VtScreen *>(user);
     switch (prop) {
-      case VTERM_PROP_CURSORVISIBLE: self->cursorVisible = val->boolean; break;
-      case VTERM_PROP_CURSORBLINK: self->cursorBlink = val->boolean; break;
-      case VTERM_PROP_CURSORSHAPE: self->cursorShape = val->number; break;
-      case VTERM_PROP_ALTSCREEN: self->altScreen = val->boolean; break;
-      case VTERM_PROP_TITLE: self->title = val->string ? val->string : ""; break;
-      default: break;
+      case VTERM_PROP_CURSORVISIBLE:
+        self->cursorVisible = val->boolean;
+        break;
+      case VTERM_PROP_CURSORBLINK:
+        self->cursorBlink = val->boolean;
+        break;
+      case VTERM_PROP_CURSORSHAPE:
+        self->cursorShape = val->number;
+        break;
+      case VTERM_PROP_ALTSCREEN:
+        self->altScreen = val->boolean;
+        break;
+      case VTERM_PROP_TITLE:
+        self->title = val->string ? val->string : "";
+        break;
+      default:
+        break;
     }
     return 1;
   }
 
-  static int Csi(const char *leader, const long args[], int argcount, const char *, char command, void *user) {
+  static int Csi(const char *leader, const long args[], int argcount, const char *, char command,
+                 void *user) {
     auto *self = static_cast<VtScreen *>(user);
     if (leader && leader[0] == '?' && (command == 'h' || command == 'l')) {
       for (int i = 0; i < argcount; i++) {
         int mode = int(CSI_ARG(args[i]));
-        if (command == 'h') self->privateModes.insert(mode);
-        else self->privateModes.erase(mode);
+        if (command == 'h')
+          self->privateModes.insert(mode);
+        else
+          self->privateModes.erase(mode);
       }
       return 1;
     }

@@ -84,8 +84,8 @@ struct Rig {
     bool changed = (win.changed >> index) & 1;
     COLORREF rgb = win.palette[index];
     if (changed && screen.mode == ColourMode::TrueColour)
-      return VTERM_COLOR_IS_RGB(&got) && got.rgb.red == (rgb & 0xFF) && got.rgb.green == ((rgb >> 8) & 0xFF) &&
-             got.rgb.blue == ((rgb >> 16) & 0xFF);
+      return VTERM_COLOR_IS_RGB(&got) && got.rgb.red == (rgb & 0xFF) &&
+             got.rgb.green == ((rgb >> 8) & 0xFF) && got.rgb.blue == ((rgb >> 16) & 0xFF);
     int want = changed && screen.mode == ColourMode::Indexed256 ? render::Nearest256(rgb) : kAnsi[index];
     return VTERM_COLOR_IS_INDEXED(&got) && !(got.type & VTERM_COLOR_DEFAULT_MASK) && got.indexed.idx == want;
   }
@@ -118,12 +118,13 @@ struct Rig {
     if (cursorIn) {
       VTermPos pos = vt.Cursor();
       if (pos.col != win.cursorX || pos.row != win.cursorY)
-        return ::testing::AssertionFailure() << "cursor at " << pos.col << "," << pos.row << " not " << win.cursorX
-                                             << "," << win.cursorY;
+        return ::testing::AssertionFailure()
+               << "cursor at " << pos.col << "," << pos.row << " not " << win.cursorX << "," << win.cursorY;
       int shape = win.cursorSize >= 50 ? VTERM_PROP_CURSORSHAPE_BLOCK : VTERM_PROP_CURSORSHAPE_UNDERLINE;
       if (vt.cursorShape != shape) return ::testing::AssertionFailure() << "cursor shape";
     }
-    if (vt.title != render::TerminalTitle(win.title)) return ::testing::AssertionFailure() << "title " << vt.title;
+    if (vt.title != render::TerminalTitle(win.title))
+      return ::testing::AssertionFailure() << "title " << vt.title;
     std::map<int, uint32_t> slots;
     if (screen.mode == ColourMode::Palette)
       for (int i = 0; i < 16; i++)
@@ -140,7 +141,8 @@ struct Rig {
 // CR, LF and BS move the cursor.
 bool OnlySafeControls(const std::string &bytes) {
   for (unsigned char b : bytes)
-    if ((b < 0x20 && b != 0x1B && b != '\a' && b != '\r' && b != '\n' && b != '\b') || b == 0x7F) return false;
+    if ((b < 0x20 && b != 0x1B && b != '\a' && b != '\r' && b != '\n' && b != '\b') || b == 0x7F)
+      return false;
   return true;
 }
 
@@ -232,14 +234,16 @@ TEST(Render, ScrollUsesTheTerminalsScrolling) {
   for (int dir : {1, -1}) {
     Rig r(80, 25);
     for (int y = 0; y < 25; y++)
-      for (int x = 0; x < 80; x++) r.win.At(x, y) = Window::Cell('a' + (x * 3 + y * 5) % 26, 1 + (x + y) % 15);
+      for (int x = 0; x < 80; x++)
+        r.win.At(x, y) = Window::Cell('a' + (x * 3 + y * 5) % 26, 1 + (x + y) % 15);
     r.win.cursorVisible = false;
     r.Present();
     std::vector<CHAR_INFO> old = r.win.cells;
     for (int y = 0; y < 25; y++) {
       int from = y + dir;
       for (int x = 0; x < 80; x++)
-        r.win.At(x, y) = from >= 0 && from < 25 ? old[size_t(from) * 80 + size_t(x)] : Window::Cell('-', 0x2E);
+        r.win.At(x, y) =
+            from >= 0 && from < 25 ? old[size_t(from) * 80 + size_t(x)] : Window::Cell('-', 0x2E);
     }
     size_t bytes = r.Present();
     EXPECT_TRUE(r.Shows());
@@ -253,8 +257,8 @@ TEST(Render, CursorFollowsTheConsoleCursor) {
     bool visible;
     int x, y;
     DWORD size;
-  } cases[] = {{true, 3, 2, 25}, {true, 19, 4, 100}, {false, 3, 2, 25}, {true, 20, 1, 25},
-               {true, -1, 1, 25}, {true, 0, 0, 50},  {true, 0, 0, 1}};
+  } cases[] = {{true, 3, 2, 25},  {true, 19, 4, 100}, {false, 3, 2, 25}, {true, 20, 1, 25},
+               {true, -1, 1, 25}, {true, 0, 0, 50},   {true, 0, 0, 1}};
   for (auto &c : cases) {
     r.win.cursorVisible = c.visible;
     r.win.cursorX = c.x, r.win.cursorY = c.y, r.win.cursorSize = c.size;
@@ -266,10 +270,14 @@ TEST(Render, CursorFollowsTheConsoleCursor) {
 
 TEST(Render, TitleCannotCarryAnEscapeSequence) {
   Rig r(20, 5);
-  r.win.title = "a\x1b]0;evil\a\x1b[2J\x9b" "31m\x82\x7f\x01z";
+  r.win.title =
+      "a\x1b]0;evil\a\x1b[2J\x9b"
+      "31m\x82\x7f\x01z";
   r.Present();
   EXPECT_TRUE(r.Shows());
-  EXPECT_EQ(r.vt.title, "a]0;evil[2J\xc2\xa2" "31m\xc3\xa9z");
+  EXPECT_EQ(r.vt.title,
+            "a]0;evil[2J\xc2\xa2"
+            "31m\xc3\xa9z");
   EXPECT_EQ(r.vt.oscCount, 0);
 }
 
@@ -305,7 +313,9 @@ void RandomRun(ColourMode mode, int width, int height, unsigned seed, int steps)
     int changes = 1 + rnd(4);
     for (int c = 0; c < changes; c++) {
       switch (rnd(12)) {
-        case 0: case 1: case 2: {
+        case 0:
+        case 1:
+        case 2: {
           int n = 1 + rnd(40);
           for (int i = 0; i < n; i++) r.win.At(rnd(width), rnd(height)) = randomCell();
           break;
@@ -325,7 +335,8 @@ void RandomRun(ColourMode mode, int width, int height, unsigned seed, int steps)
           for (int y = 0; y < height; y++) {
             int from = y + dir * k;
             for (int x = 0; x < width; x++)
-              r.win.At(x, y) = from >= 0 && from < height ? rows[size_t(from) * size_t(width) + size_t(x)] : randomCell();
+              r.win.At(x, y) =
+                  from >= 0 && from < height ? rows[size_t(from) * size_t(width) + size_t(x)] : randomCell();
           }
           break;
         }
