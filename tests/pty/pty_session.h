@@ -67,6 +67,7 @@ class PtySession {
     leader_ = fork();
     if (leader_ == 0) {
       close(report[0]);
+      close(master_);
       setsid();
       ioctl(slave_, TIOCSCTTY, 0);
       pid_t job = fork();
@@ -86,6 +87,7 @@ class PtySession {
         _exit(127);
       }
       signal(SIGTTOU, SIG_IGN);
+      signal(SIGHUP, SIG_IGN);  // outlive a hang-up to report the program's end
       setpgid(job, job);
       tcsetpgrp(slave_, job);
       Report(report[1], 'P', job);
@@ -168,6 +170,12 @@ class PtySession {
   }
 
   void Signal(int sig) { kill(pid_, sig); }
+
+  // The terminal goes away, as when its window is closed.
+  void HangUp() {
+    close(master_);
+    master_ = -1;
+  }
 
   // Pumps until the program ends; its wait status, or -1 after `timeoutMs`.
   int Wait(int timeoutMs = 5000) {

@@ -139,6 +139,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"Crash", "", "", SIGSEGV, 0}, ExitCase{"Abort", "", "", SIGABRT, 0}),
     [](const ::testing::TestParamInfo<ExitCase> &info) { return info.param.name; });
 
+TEST(Terminal, EndsWhenTheTerminalGoesAway) {
+  Cellua r("loop.lua");
+  ASSERT_TRUE(r.pty.WaitForText(kReady));
+  r.pty.HangUp();
+  int status = r.pty.Wait();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+}
+
 TEST(Terminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
   Cellua r("loop.lua");
   ASSERT_TRUE(r.pty.WaitForText(kReady));
