@@ -97,6 +97,38 @@ TEST(Terminal, BufferFollowsAResize) {
   EXPECT_TRUE(Restored(r.pty));
 }
 
+TEST(Terminal, PaletteEntryRedefinesTheTerminalsSlot) {
+  Cellua r("loop.lua");
+  ASSERT_TRUE(r.pty.WaitForText(kReady));
+  r.pty.Type("p");
+  ASSERT_TRUE(r.pty.WaitFor([&] { return r.pty.vt.slots.count(4) && r.pty.vt.slots[4] == 0x123456; }));
+  r.pty.Type("d");
+  EXPECT_TRUE(r.pty.WaitFor([&] { return r.pty.vt.slots.empty(); })) << "the default comes back";
+  r.pty.Type("p");
+  ASSERT_TRUE(r.pty.WaitFor([&] { return !r.pty.vt.slots.empty(); }));
+  r.pty.Type("q");
+  r.pty.Wait();
+  EXPECT_TRUE(Restored(r.pty));
+}
+
+// A script that never waits gets a bounded number of presents, and the
+// screen is complete as soon as it waits.
+TEST(Terminal, PresentsAreRateLimitedButNeverStale) {
+  Cellua r("flood.lua");
+  ASSERT_TRUE(r.pty.WaitForText("done")) << r.pty.vt.Text();
+  r.pty.Pump(50);
+  std::string done = r.pty.vt.Row(1).substr(5, 8);
+  EXPECT_EQ(r.pty.vt.Row(0).substr(0, 8), done);
+  size_t presents = 0;
+  for (size_t at = r.pty.output.find("\x1b[?2026h"); at != std::string::npos;
+       at = r.pty.output.find("\x1b[?2026h", at + 1))
+    presents++;
+  EXPECT_GT(std::stoi(done), 1000) << "the script ran freely";
+  EXPECT_LE(presents, 250u) << "half a second of drawing";
+  r.pty.Signal(SIGTERM);
+  r.pty.Wait();
+}
+
 struct ExitCase {
   const char *name;
   const char *arg;    // for loop.lua
