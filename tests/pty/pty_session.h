@@ -166,6 +166,7 @@ class PtySession {
     vt.Resize(cols, rows);
     winsize ws{};
     ws.ws_col = uint16_t(cols), ws.ws_row = uint16_t(rows);
+    ws.ws_xpixel = uint16_t(cols * 9), ws.ws_ypixel = uint16_t(rows * 18);
     ioctl(master_, TIOCSWINSZ, &ws);
   }
 

@@ -89,6 +89,8 @@ TEST(Terminal, BufferFollowsAResize) {
   ASSERT_TRUE(r.pty.WaitForText(wide)) << r.pty.vt.Text();
   EXPECT_EQ(r.pty.vt.Row(0).substr(0, kReady.size()), kReady);
   EXPECT_EQ(r.pty.vt.Row(1), wide + std::string(5, ' ')) << "one row of the wider buffer";
+  r.pty.Type("f");
+  EXPECT_TRUE(r.pty.WaitForText("font 9x18 largest 100x30")) << "the pixel size per cell, the terminal's size";
   r.pty.Resize(60, 20);
   r.pty.Pump(100);
   EXPECT_TRUE(r.pty.WaitForText(std::string(60, '='))) << "the window shows the buffer's top-left";
