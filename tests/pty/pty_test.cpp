@@ -82,15 +82,18 @@ TEST(Terminal, DemoFirstScreen) {
 TEST(Terminal, BufferFollowsAResize) {
   Cellua r("loop.lua");
   ASSERT_TRUE(r.pty.WaitForText(kReady));
+  r.pty.Type("m");
+  r.pty.Pump(50);
   r.pty.Resize(100, 30);
-  r.pty.Pump(100);
+  ASSERT_TRUE(r.pty.WaitForText("size 100x30")) << "window input asked for";
   r.pty.Type("w");
   std::string wide(95, '=');
   ASSERT_TRUE(r.pty.WaitForText(wide)) << r.pty.vt.Text();
   EXPECT_EQ(r.pty.vt.Row(0).substr(0, kReady.size()), kReady);
-  EXPECT_EQ(r.pty.vt.Row(1), wide + std::string(5, ' ')) << "one row of the wider buffer";
+  EXPECT_EQ(r.pty.vt.Row(2), wide + std::string(5, ' ')) << "one row of the wider buffer";
   r.pty.Type("f");
-  EXPECT_TRUE(r.pty.WaitForText("font 9x18 largest 100x30")) << "the pixel size per cell, the terminal's size";
+  EXPECT_TRUE(r.pty.WaitForText("font 9x18 largest 100x30"))
+      << "the pixel size per cell, the terminal's size";
   r.pty.Resize(60, 20);
   r.pty.Pump(100);
   EXPECT_TRUE(r.pty.WaitForText(std::string(60, '='))) << "the window shows the buffer's top-left";
@@ -128,6 +131,30 @@ TEST(Terminal, PresentsAreRateLimitedButNeverStale) {
   EXPECT_GT(std::stoi(done), 1000) << "the script ran freely";
   EXPECT_LE(presents, 250u) << "half a second of drawing";
   r.pty.Signal(SIGTERM);
+  r.pty.Wait();
+}
+
+TEST(Terminal, TitleWithoutItsControlsAndBackAtExit) {
+  Cellua r("loop.lua");
+  ASSERT_TRUE(r.pty.WaitForText(kReady));
+  r.pty.Type("t");
+  EXPECT_TRUE(r.pty.WaitFor([&] { return r.pty.vt.title == "game ]2;owned title"; })) << r.pty.vt.title;
+  r.pty.Type("q");
+  r.pty.Wait();
+  EXPECT_TRUE(Restored(r.pty));
+}
+
+TEST(Terminal, SwitchingBuffersShowsTheActiveOne) {
+  Cellua r("loop.lua");
+  ASSERT_TRUE(r.pty.WaitForText(kReady));
+  r.pty.Type("b");
+  ASSERT_TRUE(r.pty.WaitForText("the other buffer"));
+  EXPECT_EQ(r.pty.vt.Text().find(kReady), std::string::npos);
+  EXPECT_EQ(r.pty.vt.Row(3).substr(0, 18), "  the other buffer");
+  r.pty.Type("n");
+  EXPECT_TRUE(r.pty.WaitForText(kReady));
+  EXPECT_EQ(r.pty.vt.Text().find("the other buffer"), std::string::npos);
+  r.pty.Type("q");
   r.pty.Wait();
 }
 

@@ -1,17 +1,31 @@
 -- A script for the terminal tests. Shows a line and waits; the key "q"
 -- quits, "w" prints a line 95 cells wide, "p" makes colour 1 #123456 and "d"
--- gives it its default back, "f" prints the font and largest window sizes. Argument "quit" ends the run at once, "error"
+-- gives it its default back, "f" prints the font and largest window sizes,
+-- "t" sets a title with an escape in it, "m" asks for window input (sizes
+-- are then printed), "b" shows a second buffer and "n" the first again. Argument "quit" ends the run at once, "error"
 -- fails the main chunk.
 local how = ...
 print("cellua pty ready")
 if how == "error" then error("deliberate failure") end
 if how == "quit" then Quit() end
 
+local other
+
+function BufferSize(x, y) print(string.format("size %dx%d", x, y)) end
+
 function KeyPressed(repeats, vk, scan, char)
   if char == "q" then Quit() end
   if char == "w" then print(string.rep("=", 95)) end
   if char == "p" then SetColor(hOut, 1, "#123456") end
   if char == "d" then SetColor(hOut, 1, "#0037da") end
+  if char == "t" then SetTitle("game \27]2;owned\7 title") end
+  if char == "m" then SetMode(hIn, bit.bor(GetMode(hIn), 0x0008)) end
+  if char == "b" then
+    other = other or CreateScreenBuffer()
+    WriteOutputCharacter(other, "the other buffer", 2, 3)
+    SetActiveScreenBuffer(other)
+  end
+  if char == "n" then SetActiveScreenBuffer(hOut) end
   if char == "f" then
     local font = GetCurrentFont(hOut)
     local x, y = GetLargestWindowSize(hOut)
