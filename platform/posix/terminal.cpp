@@ -203,6 +203,10 @@ void MakeRaw(termios &t) {
   t.c_lflag &= ~tcflag_t(ECHO | ICANON | IEXTEN | ISIG);
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
+  // Only the interrupt key keeps a meaning of its own, as on Windows;
+  // the quit and suspend keys reach the script as keys.
+  t.c_cc[VQUIT] = _POSIX_VDISABLE;
+  t.c_cc[VSUSP] = _POSIX_VDISABLE;
 }
 
 // With processed input Ctrl+C ends the process, as its default handler does
@@ -384,6 +388,8 @@ bool TerminalAttach() {
   if (ioctl(OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
     Cols = std::min<int>(ws.ws_col, 0x7FFF), Rows = std::min<int>(ws.ws_row, 0x7FFF);
   model::ModelInit(COORD{SHORT(Cols), SHORT(Rows)}, &kFrontend);
+  // Input from elsewhere is no console input, as on Windows.
+  if (InFd < 0) model::TheConsole().stdIn = model::NewHandle({model::ObjectKind::File, GENERIC_READ, nullptr, 0});
   ReadTerminalSize();
   if (pipe(WakePipe) == 0)
     for (int fd : WakePipe)

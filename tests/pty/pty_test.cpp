@@ -46,6 +46,10 @@ TEST(Terminal, ShowsTheConsoleOnTheAlternateScreen) {
   EXPECT_EQ(r.pty.vt.Row(0).substr(0, kReady.size()), kReady);
   EXPECT_EQ(r.pty.vt.titleDepth, 1);
   EXPECT_FALSE(PtySession::SameModes(r.pty.Modes(), r.pty.initialModes)) << "raw mode";
+  r.pty.Pump(50);
+  size_t written = r.pty.output.size();
+  r.pty.Pump(200);
+  EXPECT_EQ(r.pty.output.size(), written) << "a script that waits with nothing new costs no output";
   VTermPos cursor = r.pty.vt.Cursor();
   EXPECT_EQ(cursor.row, 1);
   EXPECT_EQ(cursor.col, 0);
