@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/cp437.h"
 #include "platform/posix/model.h"
 #include "platform/posix/render.h"
 
@@ -112,6 +113,16 @@ void Take() {
   tcsetattr(OutFd, TCSADRAIN, &Raw);
   WriteAll(TakeBytes, TakeLength);
   Taken = 1;
+}
+
+// Async-signal-safe: the restore bytes, then `after` on the normal screen
+// while output is still raw, then the saved modes.
+void GiveBack(std::string_view after) {
+  if (!Taken) return;
+  Taken = 0;
+  WriteAll(GiveBytes, GiveLength);
+  WriteAll(after.data(), after.size());
+  tcsetattr(OutFd, TCSADRAIN, &Saved);
 }
 
 // The terminal went away (hang-up, write or read errors): nothing can be
@@ -371,9 +382,31 @@ void InputModeChanged() { ApplyInputMode(); }
 
 void TitleChanged() { Present(false); }
 
+// What the script printed stays in the terminal after the run, as it stays
+// in a Windows console: the window's rows down to the cursor, as plain text.
+// A full-screen program that leaves its cursor at the top leaves nothing.
+std::string PrintedText() {
+  std::string text;
+  model::ScreenBuffer *b = model::TheConsole().active;
+  if (!b) return text;
+  const SMALL_RECT &w = b->window;
+  int rows = b->cursor.Y - w.Top + (b->cursor.X > w.Left ? 1 : 0);
+  rows = std::min(rows, w.Bottom - w.Top + 1);
+  for (int y = 0; y < rows; y++) {
+    std::string row;
+    for (int x = w.Left; x <= w.Right; x++) {
+      char glyph[4];
+      row.append(glyph, size_t(cp437::GlyphUtf8(uint8_t(b->At(x, w.Top + y).Char.AsciiChar), glyph)));
+    }
+    row.erase(row.find_last_not_of(' ') + 1);
+    text += row + "\r\n";
+  }
+  return text;
+}
+
 void Shutdown() {
   Present(true);
-  TerminalRestore();
+  if (Taken) GiveBack(PrintedText());
 }
 
 const model::Frontend kFrontend = {Poll, WaitInput, Present, InputModeChanged, TitleChanged, Shutdown};
@@ -389,7 +422,8 @@ bool TerminalAttach() {
     Cols = std::min<int>(ws.ws_col, 0x7FFF), Rows = std::min<int>(ws.ws_row, 0x7FFF);
   model::ModelInit(COORD{SHORT(Cols), SHORT(Rows)}, &kFrontend);
   // Input from elsewhere is no console input, as on Windows.
-  if (InFd < 0) model::TheConsole().stdIn = model::NewHandle({model::ObjectKind::File, GENERIC_READ, nullptr, 0});
+  if (InFd < 0)
+    model::TheConsole().stdIn = model::NewHandle({model::ObjectKind::File, GENERIC_READ, nullptr, 0});
   ReadTerminalSize();
   if (pipe(WakePipe) == 0)
     for (int fd : WakePipe)
@@ -413,12 +447,7 @@ void TerminalAddModes(std::string_view on, std::string_view off) {
   if (Taken) WriteAll(on.data(), on.size());
 }
 
-void TerminalRestore() {
-  if (!Taken) return;
-  Taken = 0;
-  WriteAll(GiveBytes, GiveLength);
-  tcsetattr(OutFd, TCSADRAIN, &Saved);
-}
+void TerminalRestore() { GiveBack({}); }
 
 // Until the input decoder is in place each byte is a key press and release
 // of its own, which is enough for Escape and plain characters.

@@ -162,6 +162,16 @@ TEST(Terminal, SwitchingBuffersShowsTheActiveOne) {
   r.pty.Wait();
 }
 
+// As in a Windows console, what a script printed is still there afterwards.
+TEST(Terminal, PrintedTextStaysAfterTheRun) {
+  Cellua r("loop.lua", {"error"});
+  int status = r.pty.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_TRUE(Restored(r.pty));
+  EXPECT_EQ(r.pty.vt.Row(1).substr(0, kReady.size()), kReady);
+  EXPECT_NE(r.pty.vt.Text().find("deliberate failure"), std::string::npos) << r.pty.vt.Text();
+}
+
 struct ExitCase {
   const char *name;
   const char *arg;    // for loop.lua
