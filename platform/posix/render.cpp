@@ -311,6 +311,13 @@ struct Painter {
   }
 };
 
+// Terminals differ on whether scrolling or erasing ends a pending wrap, so
+// the next move after one does not rely on it.
+void ForgetWrap(Screen &s) {
+  if (s.pendingWrap) s.cursorKnown = false;
+  s.pendingWrap = false;
+}
+
 bool RowShows(const CHAR_INFO *src, const uint32_t *front, int width) {
   for (int x = 0; x < width; x++)
     if (Shown(src[x]) != front[x]) return false;
@@ -346,6 +353,7 @@ void Scroll(Painter &p, int shift) {
   size_t w = size_t(s.width);
   int k = shift < 0 ? -shift : shift;
   CsiN(p.out, k, shift > 0 ? 'S' : 'T');
+  ForgetWrap(s);
   uint32_t *front = s.front.data();
   size_t moved = (size_t(s.height) - size_t(k)) * w;
   if (shift > 0) {
@@ -378,6 +386,7 @@ void EraseForRepaint(Painter &p, const Frame &f) {
   uint32_t blank = ' ' | uint32_t(bg) << 20;
   p.Pen(blank);
   p.out += kEraseScreen;
+  ForgetWrap(s);
   std::fill(s.front.begin(), s.front.end(), blank);
   p.drewCells = true;
 }
