@@ -162,6 +162,18 @@ TEST(Terminal, SwitchingBuffersShowsTheActiveOne) {
   r.pty.Wait();
 }
 
+TEST(Terminal, CtrlCIsAKeyWithoutProcessedInput) {
+  Cellua r("loop.lua");
+  ASSERT_TRUE(r.pty.WaitForText(kReady));
+  r.pty.Type("r");
+  r.pty.Pump(50);
+  r.pty.Type("\x03");
+  EXPECT_TRUE(r.pty.WaitForText("ctrl-c key")) << r.pty.vt.Text();
+  r.pty.Type("q");
+  int status = r.pty.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // As in a Windows console, what a script printed is still there afterwards.
 TEST(Terminal, PrintedTextStaysAfterTheRun) {
   Cellua r("loop.lua", {"error"});

@@ -2,7 +2,8 @@
 -- quits, "w" prints a line 95 cells wide, "p" makes colour 1 #123456 and "d"
 -- gives it its default back, "f" prints the font and largest window sizes,
 -- "t" sets a title with an escape in it, "m" asks for window input (sizes
--- are then printed), "b" shows a second buffer and "n" the first again. Argument "quit" ends the run at once, "error"
+-- are then printed), "b" shows a second buffer and "n" the first again,
+-- "r" turns processed input off (Ctrl+C is then a key). Argument "quit" ends the run at once, "error"
 -- fails the main chunk.
 local how = ...
 print("cellua pty ready")
@@ -26,6 +27,8 @@ function KeyPressed(repeats, vk, scan, char)
     SetActiveScreenBuffer(other)
   end
   if char == "n" then SetActiveScreenBuffer(hOut) end
+  if char == "r" then SetMode(hIn, bit.band(GetMode(hIn), bit.bnot(0x0001))) end
+  if char == "\3" then print("ctrl-c key") end
   if char == "f" then
     local font = GetCurrentFont(hOut)
     local x, y = GetLargestWindowSize(hOut)
