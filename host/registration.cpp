@@ -12,6 +12,7 @@ const luaL_Reg ConsoleFunctions[] = {
     {"GetMillis", GetMillis}, // 4
     {"GetLastError", ScriptGetLastError}, // 5
     {"NewCharInfoBuffer", NewCharInfoBuffer}, // 6
+    {"CloseHandle", ScriptCloseHandle}, // 7
     {"ReadOutput", ReadOutput}, // 8
     {"WriteOutput", WriteOutput}, // 9
     {"ReadOutputCharacter", ReadOutputCharacter}, // 10
@@ -39,6 +40,7 @@ const luaL_Reg ConsoleFunctions[] = {
     {"GetHistoryInfo", GetHistoryInfo}, // 32
     {"SetHistoryInfo", SetHistoryInfo}, // 33
     {"GetSelectionInfo", GetSelectionInfo}, // 34
+    {"SetActiveScreenBuffer", SetActiveScreenBuffer}, // 35
     {"SetScreenBufferSize", SetScreenBufferSize}, // 36
     {"SetCursorPosition", SetCursorPosition}, // 37
     {"SetCursorInfo", SetCursorInfo}, // 38
@@ -47,6 +49,14 @@ const luaL_Reg ConsoleFunctions[] = {
     {"ScrollScreenBuffer", ScrollScreenBuffer}, // 41
     {"SetWindowInfo", SetWindowInfo}, // 42
     {"SetTextAttribute", SetTextAttribute}, // 43
+    {"GetTitle", GetTitle}, // 44
+    {"GetOriginalTitle", GetOriginalTitle}, // 45
+    {"SetTitle", SetTitle}, // 46
+    {"CreateScreenBuffer", CreateScreenBuffer}, // 47
+    {"GetMode", GetMode}, // 48
+    {"Read", Read}, // 49
+    {"SetMode", SetMode}, // 50
+    {"Write", Write}, // 51
     {NULL, NULL},
 };
 // clang-format on
