@@ -214,80 +214,87 @@ struct Painter {
       s.cursorY = y;
       return;
     }
-    // Absolute: CUP.
-    int best = y == 0 && x == 0 ? 3 : 4 + Digits(y + 1) + (x == 0 ? 0 : 1 + Digits(x + 1));
-    enum { Cup, Relative } how = Cup;
-    int vert = 0, vertKind = 0, horiz = 0, horizKind = 0;
+    // Either CUP, or a move between rows followed by one within the row.
+    enum class Rows { None, LineFeeds, Down, Up, Absolute } rows = Rows::None;
+    enum class Cols {
+      None,
+      Return,
+      Absolute,
+      Right,
+      Rewrite,
+      Backspaces,
+      Left,
+      ReturnRight
+    } cols = Cols::None;
+    int cup = y == 0 && x == 0 ? 3 : 4 + Digits(y + 1) + (x == 0 ? 0 : 1 + Digits(x + 1));
+    int vert = 0, horiz = 0;
+    auto consider = [](int cost, auto kind, int &best, auto &chosen) {
+      if (cost < best) best = cost, chosen = kind;
+    };
     if (known) {
-      // Rows: 0 none, 1 LFs, 2 CUD, 3 CUU, 4 VPA.
       int dy = y - cy;
-      if (dy > 0) {
-        vert = dy, vertKind = 1;
-        if (CsiCost(dy) < vert) vert = CsiCost(dy), vertKind = 2;
-      } else if (dy < 0) {
-        vert = CsiCost(-dy), vertKind = 3;
-      }
-      if (dy != 0 && 3 + Digits(y + 1) < vert) vert = 3 + Digits(y + 1), vertKind = 4;
-      // Columns: 0 none, 1 CR, 2 CHA, 3 CUF, 4 rewrite, 5 BSs, 6 CUB, 7 CR+CUF.
+      vert = dy == 0 ? 0 : cup;
+      if (dy > 0) consider(dy, Rows::LineFeeds, vert, rows), consider(CsiCost(dy), Rows::Down, vert, rows);
+      if (dy < 0) consider(CsiCost(-dy), Rows::Up, vert, rows);
+      if (dy != 0) consider(3 + Digits(y + 1), Rows::Absolute, vert, rows);
       bool colKnown = !s.pendingWrap;
-      horiz = 3 + (x == 0 ? 0 : Digits(x + 1)), horizKind = 2;
-      if (x == 0) horiz = 1, horizKind = 1;
-      if (colKnown && x == cx) horiz = 0, horizKind = 0;
+      horiz = colKnown && x == cx ? 0 : cup;
+      if (x == 0) consider(1, Cols::Return, horiz, cols);
+      consider(3 + (x == 0 ? 0 : Digits(x + 1)), Cols::Absolute, horiz, cols);
       if (colKnown && x > cx) {
-        if (CsiCost(x - cx) < horiz) horiz = CsiCost(x - cx), horizKind = 3;
-        int rw = RewriteCost(cx, x, y, horiz - 1);
-        if (rw < horiz) horiz = rw, horizKind = 4;
+        consider(CsiCost(x - cx), Cols::Right, horiz, cols);
+        consider(RewriteCost(cx, x, y, horiz - 1), Cols::Rewrite, horiz, cols);
       }
-      if (colKnown && x < cx) {
-        if (cx - x < horiz) horiz = cx - x, horizKind = 5;
-        if (CsiCost(cx - x) < horiz) horiz = CsiCost(cx - x), horizKind = 6;
-      }
-      if (x > 0 && 1 + CsiCost(x) < horiz) horiz = 1 + CsiCost(x), horizKind = 7;
-      if (vert + horiz < best) how = Relative, best = vert + horiz;
+      if (colKnown && x < cx)
+        consider(cx - x, Cols::Backspaces, horiz, cols), consider(CsiCost(cx - x), Cols::Left, horiz, cols);
+      if (x > 0) consider(1 + CsiCost(x), Cols::ReturnRight, horiz, cols);
     }
-    if (how == Cup) {
+    if (!known || vert + horiz >= cup) {
       out += kCsi;
       if (x != 0 || y != 0) Num(out, y + 1);
       if (x != 0) out += ';', Num(out, x + 1);
       out += 'H';
     } else {
-      int dy = y - cy;
-      switch (vertKind) {
-        case 1:
-          out.append(size_t(dy), '\n');
+      switch (rows) {
+        case Rows::None:
           break;
-        case 2:
-          CsiN(out, dy, 'B');
+        case Rows::LineFeeds:
+          out.append(size_t(y - cy), '\n');
           break;
-        case 3:
-          CsiN(out, -dy, 'A');
+        case Rows::Down:
+          CsiN(out, y - cy, 'B');
           break;
-        case 4:
+        case Rows::Up:
+          CsiN(out, cy - y, 'A');
+          break;
+        case Rows::Absolute:
           CsiN(out, y + 1, 'd');
           break;
       }
-      switch (horizKind) {
-        case 1:
+      switch (cols) {
+        case Cols::None:
+          break;
+        case Cols::Return:
           out += '\r';
           break;
-        case 2:
+        case Cols::Absolute:
           CsiN(out, x + 1, 'G');
           break;
-        case 3:
+        case Cols::Right:
           CsiN(out, x - cx, 'C');
           break;
-        case 4: {
+        case Cols::Rewrite: {
           const uint32_t *row = &s.front[size_t(y) * size_t(s.width)];
           for (int i = cx; i < x; i++) Glyph(row[i]);
           break;
         }
-        case 5:
+        case Cols::Backspaces:
           out.append(size_t(cx - x), '\b');
           break;
-        case 6:
+        case Cols::Left:
           CsiN(out, cx - x, 'D');
           break;
-        case 7:
+        case Cols::ReturnRight:
           out += '\r', CsiN(out, x, 'C');
           break;
       }
