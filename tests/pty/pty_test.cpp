@@ -184,6 +184,29 @@ TEST(Terminal, PrintedTextStaysAfterTheRun) {
   EXPECT_NE(r.pty.vt.Text().find("deliberate failure"), std::string::npos) << r.pty.vt.Text();
 }
 
+TEST(Terminal, WindowFollowsWithinALargerBuffer) {
+  Cellua r("loop.lua");
+  ASSERT_TRUE(r.pty.WaitForText(kReady));
+  r.pty.Type("m");
+  r.pty.Type("s");
+  r.pty.Pump(50);
+  r.pty.Resize(100, 30);
+  r.pty.Pump(50);
+  r.pty.Type("i");
+  ASSERT_TRUE(r.pty.WaitForText("window 0 0 99 29 buffer 120x50")) << r.pty.vt.Text();
+  EXPECT_EQ(r.pty.vt.Text().find("size "), std::string::npos) << "the buffer kept its size";
+  r.pty.Resize(130, 60);
+  r.pty.Pump(50);
+  r.pty.Type("i");
+  ASSERT_TRUE(r.pty.WaitForText("window 0 0 119 49 buffer 120x50")) << r.pty.vt.Text();
+  EXPECT_EQ(r.pty.vt.Char(125, 10), 0x20u);
+  VTermScreenCell outside = r.pty.vt.Cell(125, 55);
+  EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&outside.bg) && outside.bg.indexed.idx == 0)
+      << "black around the window";
+  r.pty.Type("q");
+  r.pty.Wait();
+}
+
 struct ExitCase {
   const char *name;
   const char *arg;    // for loop.lua

@@ -3,7 +3,8 @@
 -- gives it its default back, "f" prints the font and largest window sizes,
 -- "t" sets a title with an escape in it, "m" asks for window input (sizes
 -- are then printed), "b" shows a second buffer and "n" the first again,
--- "r" turns processed input off (Ctrl+C is then a key). Argument "quit" ends the run at once, "error"
+-- "r" turns processed input off (Ctrl+C is then a key), "s" makes the buffer
+-- 120x50 and "i" prints the window and the buffer size. Argument "quit" ends the run at once, "error"
 -- fails the main chunk.
 local how = ...
 print("cellua pty ready")
@@ -29,6 +30,12 @@ function KeyPressed(repeats, vk, scan, char)
   if char == "n" then SetActiveScreenBuffer(hOut) end
   if char == "r" then SetMode(hIn, bit.band(GetMode(hIn), bit.bnot(0x0001))) end
   if char == "\3" then print("ctrl-c key") end
+  if char == "s" then SetScreenBufferSize(hOut, 120, 50) end
+  if char == "i" then
+    local left, top, right, bottom = GetScreenBufferRect(hOut)
+    local x, y = GetScreenBufferSize(hOut)
+    print(string.format("window %d %d %d %d buffer %dx%d", left, top, right, bottom, x, y))
+  end
   if char == "f" then
     local font = GetCurrentFont(hOut)
     local x, y = GetLargestWindowSize(hOut)
