@@ -209,10 +209,11 @@ TEST(Terminal, WindowFollowsWithinALargerBuffer) {
 
 struct ExitCase {
   const char *name;
-  const char *arg;    // for loop.lua
-  const char *typed;  // keys typed once the screen is up
-  int signal;         // sent once the screen is up; what the process must die of
-  int status;         // the exit status when it must not die of a signal
+  const char *arg;          // for loop.lua
+  const char *typed;        // keys typed once the screen is up
+  int signal;               // sent once the screen is up; what the process must die of
+  int status;               // the exit status when it must not die of a signal
+  const char *leaves = "";  // text left on the normal screen
 };
 
 void PrintTo(const ExitCase &c, std::ostream *os) { *os << c.name; }
@@ -239,11 +240,14 @@ TEST_P(TerminalExit, GivesTheTerminalBack) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << "status " << status;
   }
   EXPECT_TRUE(Restored(r.pty));
+  EXPECT_NE(r.pty.vt.Text().find(c.leaves), std::string::npos) << r.pty.vt.Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, TerminalExit,
-    ::testing::Values(ExitCase{"Quit", "quit", "", 0, 0}, ExitCase{"ScriptError", "error", "", 0, 1},
+    ::testing::Values(ExitCase{"Quit", "quit", "", 0, 0},
+                      ExitCase{"ScriptError", "error", "", 0, 1, "deliberate failure"},
+                      ExitCase{"LuaPanic", "panic", "", 0, 1, "no Update"},
                       ExitCase{"CtrlC", "", "\x03", SIGINT, 0}, ExitCase{"Sigterm", "", "", SIGTERM, 0},
                       ExitCase{"Sighup", "", "", SIGHUP, 0}, ExitCase{"Sigquit", "", "", SIGQUIT, 0},
                       ExitCase{"Crash", "", "", SIGSEGV, 0}, ExitCase{"Abort", "", "", SIGABRT, 0}),

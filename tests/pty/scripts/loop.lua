@@ -4,12 +4,18 @@
 -- "t" sets a title with an escape in it, "m" asks for window input (sizes
 -- are then printed), "b" shows a second buffer and "n" the first again,
 -- "r" turns processed input off (Ctrl+C is then a key), "s" makes the buffer
--- 120x50 and "i" prints the window and the buffer size. Argument "quit" ends the run at once, "error"
--- fails the main chunk.
+-- 120x50 and "i" prints the window and the buffer size. Argument "quit"
+-- ends the run at once, "error" fails the main chunk, "panic" ends the run
+-- through the Lua panic.
 local how = ...
 print("cellua pty ready")
 if how == "error" then error("deliberate failure") end
 if how == "quit" then Quit() end
+if how == "panic" then
+  -- Looking up Update fails outside every protected call: the Lua panic.
+  setmetatable(_G, {__index = function(_, name) if name == "Update" then error("no Update") end end})
+  return
+end
 
 local other
 
