@@ -56,7 +56,7 @@ volatile sig_atomic_t Resumed = 0;
 // Precomputed so that signal handlers only write them.
 char TakeBytes[512];
 size_t TakeLength = 0;
-char GiveBytes[512];
+char GiveBytes[sizeof TakeBytes];
 size_t GiveLength = 0;
 std::string ExtraOn, ExtraOff;
 
@@ -74,7 +74,7 @@ int64_t LastPresentNs = 0;
 constexpr int64_t kMinPresentInterval = 1'000'000'000 / 250;
 
 void Append(char *buffer, size_t *length, std::string_view bytes) {
-  size_t n = std::min(bytes.size(), 512 - *length);
+  size_t n = std::min(bytes.size(), sizeof TakeBytes - *length);
   memcpy(buffer + *length, bytes.data(), n);
   *length += n;
 }
@@ -166,7 +166,11 @@ void OnStop(int) {
 void OnContinue(int) {
   int savedErrno = errno;
   if (Attached) {
-    Take();
+    // After SIGSTOP the terminal was never given back: only the modes.
+    if (Taken)
+      tcsetattr(OutFd, TCSADRAIN, &Raw);
+    else
+      Take();
     Resumed = 1;
     Wake();
   }

@@ -276,4 +276,20 @@ TEST(Terminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
   EXPECT_TRUE(Restored(r.pty));
 }
 
+// SIGSTOP cannot be caught: the terminal stays taken, and continuing only
+// repaints.
+TEST(Terminal, ContinueAfterAnUncaughtStopRepaints) {
+  Cellua r("loop.lua");
+  ASSERT_TRUE(r.pty.WaitForText(kReady));
+  r.pty.Signal(SIGSTOP);
+  ASSERT_TRUE(r.pty.WaitStopped());
+  r.pty.vt.Feed("\x1b[2J");
+  r.pty.Signal(SIGCONT);
+  EXPECT_TRUE(r.pty.WaitForText(kReady)) << r.pty.vt.Text();
+  EXPECT_EQ(r.pty.vt.titleDepth, 1) << "the title saved once";
+  r.pty.Type("q");
+  r.pty.Wait();
+  EXPECT_TRUE(Restored(r.pty));
+}
+
 }  // namespace
