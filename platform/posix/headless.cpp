@@ -104,11 +104,11 @@ static bool ParseFields(const Tokens &tokens, size_t first, std::vector<Field> &
     for (Field &f : fields)
       if (eq != std::string_view::npos && name == f.name) field = &f;
     if (!field) {
-      *error = "unexpected '" + std::string(token) + "'";
+      error->assign("unexpected '").append(token).append("'");
       return false;
     }
     if (field->seen) {
-      *error = "'" + std::string(name) + "' given twice";
+      error->assign("'").append(name).append("' given twice");
       return false;
     }
     field->seen = true;
