@@ -104,11 +104,11 @@ static bool ParseFields(const Tokens &tokens, size_t first, std::vector<Field> &
     for (Field &f : fields)
       if (eq != std::string_view::npos && name == f.name) field = &f;
     if (!field) {
-      error->assign("unexpected '").append(token).append("'");
+      *error = "unexpected '" + std::string(token) + "'";
       return false;
     }
     if (field->seen) {
-      error->assign("'").append(name).append("' given twice");
+      *error = "'" + std::string(name) + "' given twice";
       return false;
     }
     field->seen = true;
