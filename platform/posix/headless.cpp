@@ -80,6 +80,9 @@ static bool ParseCharacter(std::string_view s, int *byte) {
     if ((c & 0xC0) != 0x80) return false;
     cp = (cp << 6) | (c & 0x3F);
   }
+  // The shortest form only: an overlong sequence is no character.
+  static const uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[length]) return false;
   *byte = cp437::FromUnicode(cp);
   return *byte >= 0;
 }

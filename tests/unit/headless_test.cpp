@@ -102,6 +102,8 @@ TEST(RecordFile, MalformedLinesNameTheirLine) {
       {"key down 65 char=ab", 1, "bad value 'ab' for char"},
       {"key down 65 char=0x100", 1, "bad value '0x100' for char"},
       {"key down 65 char=\xE2\x82\xAC", 1, "for char"},
+      {"key down 65 char=\xC1\x81", 1, "for char"},  // 'A' in an overlong form
+      {"key down 65 char=\xE0\x80\xA0", 1, "for char"},
       {"key down 65 repeat=1 repeat=2", 1, "'repeat' given twice"},
       {"key down 65 colour=3", 1, "unexpected 'colour=3'"},
       {"\n\nmouse 1", 3, "missing Y"},
