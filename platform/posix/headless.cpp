@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/posix/cp437.h"
 
@@ -377,16 +375,30 @@ static const model::Frontend kFrontend = {Poll, WaitInput, nullptr, nullptr, nul
   exit(1);
 }
 
+// Reads the whole file; a path that opens but cannot be read (a directory)
+// fails like one that does not open.
+static bool ReadWholeFile(const char *path, std::string *text) {
+  FILE *f = fopen(path, "rb");
+  if (!f) return false;
+  char chunk[4096];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, n);
+  bool ok = !ferror(f);
+  int readError = errno;
+  fclose(f);
+  errno = readError;
+  return ok;
+}
+
 static void LoadScript(const char *path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file.is_open()) Fail(std::string("cannot read CELLUA_INPUT file ") + path + ": " + strerror(errno));
-  std::stringstream text;
-  text << file.rdbuf();
+  std::string text;
+  if (!ReadWholeFile(path, &text))
+    Fail(std::string("cannot read CELLUA_INPUT file ") + path + ": " + strerror(errno));
   int line = 0;
   std::string error;
   Script.clear();
   NextScripted = 0;
-  if (!ParseRecords(text.str(), &Script, &line, &error))
+  if (!ParseRecords(text, &Script, &line, &error))
     Fail(std::string(path) + ":" + std::to_string(line) + ": " + error);
 }
 

@@ -240,8 +240,11 @@ TEST_F(HeadlessRun, BadConfigurationEndsTheRun) {
   Input("focus 1\nwait x\n");
   std::string pattern = dir + "/input:2: bad milliseconds 'x'";
   EXPECT_EXIT(headless::Start("80x25"), ::testing::ExitedWithCode(1), pattern);
-  setenv("CELLUA_INPUT", (dir + "/missing").c_str(), 1);
-  EXPECT_EXIT(headless::Start("80x25"), ::testing::ExitedWithCode(1), "cannot read CELLUA_INPUT file");
+  for (std::string path : {dir + "/missing", dir}) {
+    setenv("CELLUA_INPUT", path.c_str(), 1);
+    EXPECT_EXIT(headless::Start("80x25"), ::testing::ExitedWithCode(1), "cannot read CELLUA_INPUT file")
+        << path;
+  }
 }
 
 }  // namespace
