@@ -92,6 +92,9 @@ struct Field {
   bool seen;
 };
 
+// Due times stop growing here (about 35 years), so that one added to the
+// clock's origin in nanoseconds cannot overflow.
+static constexpr int64_t kLatestDueMs = int64_t(1) << 40;
 static constexpr int64_t kWord = 0xFFFF;
 static constexpr int64_t kDword = 0xFFFFFFFF;
 
@@ -234,7 +237,7 @@ static bool ParseLine(std::string_view line, int64_t *due, std::vector<ScriptedR
   if (t[0] == "wait") {
     int64_t ms;
     if (!ParsePositional(t, 1, "milliseconds", 0, kDword, &ms, error) || !NoMore(t, 2, error)) return false;
-    *due += ms;
+    *due = std::min(*due + ms, kLatestDueMs);
     return true;
   }
   for (const RecordKind &kind : kRecordKinds) {

@@ -88,6 +88,21 @@ TEST(RecordFile, WaitsAccumulateAndCommentsAreSkipped) {
   EXPECT_EQ(records[2].dueMs, 166);
 }
 
+TEST(RecordFile, LongWaitsStayWithinTheClock) {
+  // 3000 of the longest waits: over 400 years, more than the nanosecond
+  // clock that the front end sleeps on can count.
+  std::string text = "focus 1\n";
+  for (int i = 0; i < 3000; i++) text += "wait 0xFFFFFFFF\n";
+  text += "focus 0\n";
+  std::vector<headless::ScriptedRecord> records;
+  int line = 0;
+  std::string error;
+  ASSERT_TRUE(headless::ParseRecords(text, &records, &line, &error)) << error;
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_GT(records[1].dueMs, int64_t(0xFFFFFFFF) * 200);  // longer than any run
+  EXPECT_LT(records[1].dueMs, INT64_MAX / 1'000'000 / 2);
+}
+
 TEST(RecordFile, MalformedLinesNameTheirLine) {
   struct Case {
     const char *text;
