@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include "platform/posix/model.h"
@@ -341,6 +342,37 @@ TEST_F(ModelHandles, BackspaceTakesBackAWholeTab) {
   Type("ab\t\bc\tx\a\b\r");
   EXPECT_EQ(ReadConsole(20), "abc\tx\r\n");
   EXPECT_EQ(Row(screen, 0), "abc     x");
+}
+
+// A front end that redraws only when the console's change count has moved,
+// as the terminal does, and is given one scripted key per wait.
+std::deque<INPUT_RECORD> ScriptedKeys;
+std::string ShownRow;
+uint64_t ShownChanges = 0;
+model::Frontend CountTrustingFrontend() {
+  model::Frontend f{};
+  f.Present = [](bool) {
+    if (TheConsole().screenChanges == ShownChanges) return;
+    ShownChanges = TheConsole().screenChanges;
+    ShownRow = Row(*TheConsole().active, 0);
+  };
+  f.WaitInput = [](int) {
+    model::QueueInput(ScriptedKeys.front());
+    ScriptedKeys.pop_front();
+  };
+  return f;
+}
+const model::Frontend kCountTrustingFrontend = CountTrustingFrontend();
+
+// The screen is shown while the read waits for each key; what backspace
+// erased must count as a change, or the erased character stays in view.
+TEST_F(ModelHandles, BackspaceEchoCountsAsAScreenChange) {
+  model::ModelInit({20, 2}, &kCountTrustingFrontend);
+  in = TheConsole().stdIn;
+  ShownChanges = 0;
+  ScriptedKeys = {Key('a'), Key('b'), Key('\b'), Key('\r')};
+  EXPECT_EQ(ReadConsole(20), "a\r\n");
+  EXPECT_EQ(ShownRow, "a");  // shown before Enter arrived
 }
 
 TEST_F(ModelHandles, CtrlCInterruptsAReadUnderProcessedInput) {
