@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/posix/model.h"
 #include "platform/posix/model_info.h"
@@ -225,7 +226,7 @@ static bool TakeKeyPress(InputBuffer &in, char *c) {
 static BOOL ReadCookedLine(InputBuffer &in, std::string *line) {
   bool processed = in.mode & ENABLE_PROCESSED_INPUT;
   bool echo = in.mode & ENABLE_ECHO_INPUT;
-  std::string echoWidths;  // the cells each character's echo took
+  std::vector<int> echoWidths;  // the cells each character's echo took
   for (;;) {
     if (!WaitForRecord(in)) return FALSE;
     char c;
@@ -245,7 +246,7 @@ static BOOL ReadCookedLine(InputBuffer &in, std::string *line) {
     }
     if (line->size() >= kMaxLine) continue;
     *line += c;
-    echoWidths += char(echo ? EchoWidth(c) : 0);
+    echoWidths.push_back(echo ? EchoWidth(c) : 0);
     if (echo) Echo(&c, 1);
   }
 }
