@@ -229,6 +229,10 @@ void Decoder::Drain(bool flush, std::vector<INPUT_RECORD> &out) {
       used = ParsePaste(in, out);
     else
       used = ParseOne(in, flush, out);
+    if (used == 0 && flush && skipping_ != Skip::None) {
+      skipping_ = Skip::None;  // the ESC it waited on is parsed afresh
+      continue;
+    }
     if (used == 0) break;
     pos += used;
   }
