@@ -94,7 +94,7 @@ local function SwitchMode(bits)
 end
 
 local function KeyLine(kind, attr, repeats, vk, scan, char, state)
-  Log(attr, "%-12s vk 0x%02X  scan 0x%02X  char %s  state 0x%04X %-24s repeat %d",
+  Log(attr, "%-13s vk 0x%02X  scan 0x%02X  char %s  state 0x%04X %-24s repeat %d",
     kind, vk, scan, CharText(char), state, StateText(state), repeats)
 end
 
@@ -117,30 +117,30 @@ end
 
 function MouseMoved(x, y)
   mouseX, mouseY = x, y
-  Log(MOUSE_ATTR, "%-12s x %d  y %d", "MouseMoved", x, y)
+  Log(MOUSE_ATTR, "%-13s x %d  y %d", "MouseMoved", x, y)
 end
 
 function MousePressed(button)
-  Log(MOUSE_ATTR, "%-12s button %d  at %s,%s", "MousePressed", button, mouseX, mouseY)
+  Log(MOUSE_ATTR, "%-13s button %d  at %s,%s", "MousePressed", button, mouseX, mouseY)
 end
 
 function MouseReleased(button)
-  Log(MOUSE_ATTR, "%-12s button %d  at %s,%s", "MouseReleased", button, mouseX, mouseY)
+  Log(MOUSE_ATTR, "%-13s button %d  at %s,%s", "MouseReleased", button, mouseX, mouseY)
 end
 
 function MouseWheel(amount)
   local notches = (amount >= 0x8000 and amount - 0x10000 or amount) / 120
-  Log(MOUSE_ATTR, "%-12s amount %d (%+d notches)", "MouseWheel", amount, notches)
+  Log(MOUSE_ATTR, "%-13s amount %d (%+d notches)", "MouseWheel", amount, notches)
 end
 
 function BufferSize(x, y)
   width, height = x, y
-  Log(OTHER_ATTR, "%-12s %d x %d", "BufferSize", x, y)
+  Log(OTHER_ATTR, "%-13s %d x %d", "BufferSize", x, y)
 end
 
 function SetFocus(focused)
   focus = focused and "yes" or "no"
-  Log(OTHER_ATTR, "%-12s %s", "SetFocus", tostring(focused))
+  Log(OTHER_ATTR, "%-13s %s", "SetFocus", tostring(focused))
 end
 
 function Update()
