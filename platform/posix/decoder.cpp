@@ -330,7 +330,14 @@ size_t Decoder::ParseCsi(std::string_view in, bool flush, std::vector<INPUT_RECO
   }
   if (i == in.size()) {
     if (!flush) return 0;
-    return in.size() == 2 ? AltKey('[', out) : in.size();
+    if (in.size() == 2) return AltKey('[', out);
+    // rxvt ends Shift with an editing or function key in $, which is no
+    // final byte: such a key is only known when nothing follows.
+    if (in.back() == '$' && csi.count == 1 && !csi.prefix) {
+      if (const KeyInfo *key = TildeKey(csi.Param(0, -1)))
+        EmitTap(MakeKey(*key, SHIFT_PRESSED, KeyCharacter(key->vk, key->ch, false, SHIFT_PRESSED)), out);
+    }
+    return in.size();
   }
   csi.final = in[i];
   size_t end = i + 1;
@@ -373,28 +380,34 @@ void Decoder::DispatchCsi(const Csi &csi, std::vector<INPUT_RECORD> &out) {
     Handler handler;
   };
   static constexpr Route kRoutes[] = {
-      {0, 0, 'A', &Decoder::CsiKeyLetter},       // CSI 1 ; m A      Up
-      {0, 0, 'B', &Decoder::CsiKeyLetter},       // CSI 1 ; m B      Down
-      {0, 0, 'C', &Decoder::CsiKeyLetter},       // CSI 1 ; m C      Right
-      {0, 0, 'D', &Decoder::CsiKeyLetter},       // CSI 1 ; m D      Left
-      {0, 0, 'E', &Decoder::CsiKeyLetter},       // CSI 1 ; m E      keypad 5 (Begin)
-      {0, 0, 'F', &Decoder::CsiKeyLetter},       // CSI 1 ; m F      End
-      {0, 0, 'H', &Decoder::CsiKeyLetter},       // CSI 1 ; m H      Home
-      {0, 0, 'P', &Decoder::CsiKeyLetter},       // CSI 1 ; m P      F1
-      {0, 0, 'Q', &Decoder::CsiKeyLetter},       // CSI 1 ; m Q      F2
-      {0, 0, 'R', &Decoder::CsiKeyLetter},       // CSI 1 ; m R      F3 (other R: a cursor report)
-      {0, 0, 'S', &Decoder::CsiKeyLetter},       // CSI 1 ; m S      F4
-      {0, 0, 'Z', &Decoder::CsiBackTab},         // CSI Z            Shift+Tab
-      {0, 0, '~', &Decoder::CsiKeyTilde},        // CSI n ; m ~      editing and function keys, paste brackets
-      {0, 0, 'u', &Decoder::CsiKeyKitty},        // CSI k:a ; m:e ; t u   kitty keyboard protocol key
-      {0, 0, '_', &Decoder::CsiWin32Key},        // CSI Vk;Sc;Uc;Kd;Cs;Rc _   win32-input-mode key record
-      {'<', 0, 'M', &Decoder::CsiMouseSgr},      // CSI < b ; x ; y M   SGR mouse press or motion
-      {'<', 0, 'm', &Decoder::CsiMouseSgr},      // CSI < b ; x ; y m   SGR mouse release
-      {0, 0, 'M', &Decoder::CsiMouseUrxvt},      // CSI b ; x ; y M  urxvt mouse
-      {0, 0, 'I', &Decoder::CsiFocus},           // CSI I            focus in
-      {0, 0, 'O', &Decoder::CsiFocus},           // CSI O            focus out
-      {'?', 0, 'u', &Decoder::CsiQueryReply},    // CSI ? flags u    kitty keyboard flags
-      {'?', 0, 'c', &Decoder::CsiQueryReply},    // CSI ? ... c      primary device attributes
+      {0, 0, 'A', &Decoder::CsiKeyLetter},     // CSI 1 ; m A      Up
+      {0, 0, 'B', &Decoder::CsiKeyLetter},     // CSI 1 ; m B      Down
+      {0, 0, 'C', &Decoder::CsiKeyLetter},     // CSI 1 ; m C      Right
+      {0, 0, 'D', &Decoder::CsiKeyLetter},     // CSI 1 ; m D      Left
+      {0, 0, 'E', &Decoder::CsiKeyLetter},     // CSI 1 ; m E      keypad 5 (Begin)
+      {0, 0, 'F', &Decoder::CsiKeyLetter},     // CSI 1 ; m F      End
+      {0, 0, 'H', &Decoder::CsiKeyLetter},     // CSI 1 ; m H      Home
+      {0, 0, 'P', &Decoder::CsiKeyLetter},     // CSI 1 ; m P      F1
+      {0, 0, 'Q', &Decoder::CsiKeyLetter},     // CSI 1 ; m Q      F2
+      {0, 0, 'R', &Decoder::CsiKeyLetter},     // CSI 1 ; m R      F3 (other R: a cursor report)
+      {0, 0, 'S', &Decoder::CsiKeyLetter},     // CSI 1 ; m S      F4
+      {0, 0, 'a', &Decoder::CsiKeyLetter},     // CSI a            Shift+Up (rxvt)
+      {0, 0, 'b', &Decoder::CsiKeyLetter},     // CSI b            Shift+Down (rxvt)
+      {0, 0, 'c', &Decoder::CsiKeyLetter},     // CSI c            Shift+Right (rxvt)
+      {0, 0, 'd', &Decoder::CsiKeyLetter},     // CSI d            Shift+Left (rxvt)
+      {0, 0, 'Z', &Decoder::CsiBackTab},       // CSI Z            Shift+Tab
+      {0, 0, '~', &Decoder::CsiKeyTilde},      // CSI n ; m ~      editing and function keys, paste brackets
+      {0, 0, '^', &Decoder::CsiKeyTilde},      // CSI n ^          Ctrl with an editing or function key (rxvt)
+      {0, 0, '@', &Decoder::CsiKeyTilde},      // CSI n @          Ctrl+Shift with one (rxvt)
+      {0, 0, 'u', &Decoder::CsiKeyKitty},      // CSI k:a ; m:e ; t u   kitty keyboard protocol key
+      {0, 0, '_', &Decoder::CsiWin32Key},      // CSI Vk;Sc;Uc;Kd;Cs;Rc _   win32-input-mode key record
+      {'<', 0, 'M', &Decoder::CsiMouseSgr},    // CSI < b ; x ; y M   SGR mouse press or motion
+      {'<', 0, 'm', &Decoder::CsiMouseSgr},    // CSI < b ; x ; y m   SGR mouse release
+      {0, 0, 'M', &Decoder::CsiMouseUrxvt},    // CSI b ; x ; y M  urxvt mouse
+      {0, 0, 'I', &Decoder::CsiFocus},         // CSI I            focus in
+      {0, 0, 'O', &Decoder::CsiFocus},         // CSI O            focus out
+      {'?', 0, 'u', &Decoder::CsiQueryReply},  // CSI ? flags u    kitty keyboard flags
+      {'?', 0, 'c', &Decoder::CsiQueryReply},  // CSI ? ... c      primary device attributes
       {'?', '$', 'y', &Decoder::CsiQueryReply},  // CSI ? n ; s $ y  DECRQM mode state
   };
   for (const Route &route : kRoutes) {
@@ -407,8 +420,9 @@ void Decoder::DispatchCsi(const Csi &csi, std::vector<INPUT_RECORD> &out) {
 
 void Decoder::CsiKeyLetter(const Csi &csi, std::vector<INPUT_RECORD> &out) {
   if (csi.final == 'R' && csi.Param(0, 1) != 1) return;
-  const KeyInfo *key = LetterKey(csi.final);
-  DWORD state = ModifierState(csi.Sub(1, 0, 1));
+  bool rxvtShift = csi.final >= 'a' && csi.final <= 'd';
+  const KeyInfo *key = LetterKey(rxvtShift ? char(csi.final - 'a' + 'A') : csi.final);
+  DWORD state = ModifierState(csi.Sub(1, 0, 1)) | (rxvtShift ? SHIFT_PRESSED : 0);
   EmitKey(MakeKey(*key, state, KeyCharacter(key->vk, key->ch, false, state)), csi.Sub(1, 1, 0), out);
 }
 
@@ -432,6 +446,8 @@ void Decoder::CsiKeyTilde(const Csi &csi, std::vector<INPUT_RECORD> &out) {
   const KeyInfo *key = TildeKey(number);
   if (!key) return;
   DWORD state = ModifierState(csi.Sub(1, 0, 1));
+  if (csi.final == '^') state |= LEFT_CTRL_PRESSED;
+  if (csi.final == '@') state |= LEFT_CTRL_PRESSED | SHIFT_PRESSED;
   EmitKey(MakeKey(*key, state, KeyCharacter(key->vk, key->ch, false, state)), csi.Sub(1, 1, 0), out);
 }
 
@@ -599,10 +615,12 @@ size_t Decoder::ParseSs3(std::string_view in, bool flush, std::vector<INPUT_RECO
   }
   unsigned char final = static_cast<unsigned char>(in[i]);
   if (!IsFinalByte(final)) return i == 2 ? AltKey('O', out) : i;
-  const KeyInfo *key = LetterKey(char(final));
+  // rxvt sends Ctrl with an arrow as SS3 a..d.
+  bool rxvtCtrl = final >= 'a' && final <= 'd';
+  const KeyInfo *key = LetterKey(rxvtCtrl ? char(final - 'a' + 'A') : char(final));
   if (!key) key = KeypadKey(char(final));
   if (key) {
-    DWORD state = ModifierState(modifiers);
+    DWORD state = ModifierState(modifiers) | (rxvtCtrl ? LEFT_CTRL_PRESSED : 0);
     EmitTap(MakeKey(*key, state, KeyCharacter(key->vk, key->ch, false, state)), out);
   }
   return i + 1;

@@ -271,6 +271,13 @@ TEST(Decoder, XtermModifiers) {
       {"Ctrl+F3 (not a cursor report)", {{0, "\x1b[1;5R"}}, {Tap(VK_F3, 0x3D, 0, kCtrl)}},
       {"Alt+F12", {{0, "\x1b[24;3~"}}, {Tap(VK_F12, 0x58, 0, kAlt)}},
       {"Ctrl+F1 as SS3 with modifier", {{0, "\x1bO5P"}}, {Tap(VK_F1, 0x3B, 0, kCtrl)}},
+      {"rxvt Shift+Up and Ctrl+Left",
+       {{0, "\x1b[a\x1bOd"}},
+       {Tap(VK_UP, 0x48, 0, kShift | kEnh), Tap(VK_LEFT, 0x4B, 0, kCtrl | kEnh)}},
+      {"rxvt Ctrl+Delete and Ctrl+Shift+F5",
+       {{0, "\x1b[3^\x1b[15@"}},
+       {Tap(VK_DELETE, 0x53, 0, kCtrl | kEnh), Tap(VK_F5, 0x3F, 0, kCtrl | kShift)}},
+      {"rxvt Shift+Insert at the timeout", {{0, "\x1b[2$"}}, {Tap(VK_INSERT, 0x52, 0, kShift | kEnh)}},
       {"modifyOtherKeys Ctrl+Shift+a", {{0, "\x1b[27;6;97~"}}, {Tap('A', 0x1E, 0x01, kCtrl | kShift)}},
       {"modifyOtherKeys Ctrl+Enter", {{0, "\x1b[27;5;13~"}}, {Tap(VK_RETURN, 0x1C, '\n', kCtrl)}},
   });
