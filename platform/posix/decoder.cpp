@@ -222,16 +222,19 @@ void Decoder::Drain(bool flush, std::vector<INPUT_RECORD> &out) {
   size_t pos = 0;
   while (pos < pending_.size()) {
     std::string_view in = std::string_view(pending_).substr(pos);
+    bool skipping = skipping_ != Skip::None;
     size_t used;
-    if (skipping_ != Skip::None)
+    if (skipping)
       used = SkipLong(in);
     else if (inPaste_)
       used = ParsePaste(in, out);
     else
       used = ParseOne(in, flush, out);
-    if (used == 0 && flush && skipping_ != Skip::None) {
-      skipping_ = Skip::None;  // the ESC it waited on is parsed afresh
-      continue;
+    if (used == 0 && skipping) {
+      // The skip ended at a byte that starts something else, or waits on an
+      // ESC that the timeout leaves to be parsed afresh.
+      if (flush) skipping_ = Skip::None;
+      if (skipping_ == Skip::None) continue;
     }
     if (used == 0) break;
     pos += used;

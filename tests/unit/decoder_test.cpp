@@ -326,6 +326,14 @@ TEST(Decoder, UnknownSequencesAreDroppedWhole) {
   });
 }
 
+TEST(Decoder, KeyAfterASkippedSequenceComesAtOnce) {
+  decoder::Decoder d;
+  std::vector<INPUT_RECORD> out;
+  d.Feed("\x1b[" + std::string(300, '1') + "\x01", 0, out);
+  EXPECT_EQ(Show(out), std::vector<std::string>{Tap('A', 0x1E, 0x01, kCtrl)});
+  EXPECT_EQ(d.MsUntilTick(0), -1);
+}
+
 TEST(Decoder, BracketedPaste) {
   RunTable({
       {"text", {{0, "\x1b[200~Hi\x1b[201~"}}, {Tap('H', 0x23, 'H', kShift), Tap('I', 0x17, 'i')}},
