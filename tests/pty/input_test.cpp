@@ -56,7 +56,8 @@ struct Inspector {
   if (!PtySession::SameModes(pty.Modes(), pty.initialModes))
     return ::testing::AssertionFailure() << "terminal modes not restored";
   for (int mode : {1000, 1003, 1006, 1004, 2004, 9001})
-    if (LastSaid(pty.output, mode) == Mode::Set) return ::testing::AssertionFailure() << "mode " << mode << " left on";
+    if (LastSaid(pty.output, mode) == Mode::Set)
+      return ::testing::AssertionFailure() << "mode " << mode << " left on";
   return ::testing::AssertionSuccess();
 }
 
@@ -163,7 +164,8 @@ TEST(TerminalInput, KittyKeyboardProtocolGivesRealReleases) {
   ASSERT_TRUE(r.Said("\x1b[>31u")) << "flags pushed";
   ASSERT_TRUE(r.Ready());
   const Typed keys[] = {
-      {"Shift on its own", "\x1b[57441;2u", "KeyPressed    vk 0x10  scan 0x2A  char 0x00  state 0x0010 SHIFT"},
+      {"Shift on its own", "\x1b[57441;2u",
+       "KeyPressed    vk 0x10  scan 0x2A  char 0x00  state 0x0010 SHIFT"},
       {"Shift+a", "\x1b[97:65;2;65u", "KeyPressed    vk 0x41  scan 0x1E  char 'A'    state 0x0010 SHIFT"},
       {"its release", "\x1b[97:65;2:3u", "KeyReleased   vk 0x41  scan 0x1E  char 'A'    state 0x0010 SHIFT"},
       {"Shift released", "\x1b[57441;1:3u", "KeyReleased   vk 0x10  scan 0x2A  char 0x00  state 0x0000"},
@@ -199,11 +201,13 @@ TEST(TerminalInput, Win32InputModeGivesRecordsAsTheyCome) {
   ASSERT_TRUE(r.Ready());
   ASSERT_EQ(LastSaid(r.pty.output, 9001), Mode::Set);
   const Typed keys[] = {
-      {"Shift down", "\x1b[16;42;0;1;16;1_", "KeyPressed    vk 0x10  scan 0x2A  char 0x00  state 0x0010 SHIFT"},
+      {"Shift down", "\x1b[16;42;0;1;16;1_",
+       "KeyPressed    vk 0x10  scan 0x2A  char 0x00  state 0x0010 SHIFT"},
       {"A down", "\x1b[65;30;65;1;16;1_", "KeyPressed    vk 0x41  scan 0x1E  char 'A'    state 0x0010 SHIFT"},
       {"Shift up", "\x1b[16;42;0;0;0;1_", "KeyReleased   vk 0x10  scan 0x2A  char 0x00  state 0x0000"},
       {"A up", "\x1b[65;30;97;0;0;1_", "KeyReleased   vk 0x41  scan 0x1E  char 'a'    state 0x0000"},
-      {"held with repeats", "\x1b[40;80;0;1;256;3_", "KeyPressed    vk 0x28  scan 0x50  char 0x00  state 0x0100 ENH"},
+      {"held with repeats", "\x1b[40;80;0;1;256;3_",
+       "KeyPressed    vk 0x28  scan 0x50  char 0x00  state 0x0100 ENH"},
   };
   for (const Typed &k : keys) EXPECT_TRUE(r.Shows(k.bytes, k.line)) << k.what;
   EXPECT_TRUE(r.pty.WaitForText("repeat 3"));
