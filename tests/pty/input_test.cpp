@@ -182,6 +182,26 @@ TEST(TerminalInput, KittyKeyboardProtocolGivesRealReleases) {
   EXPECT_TRUE(GivenBack(r.pty));
 }
 
+TEST(TerminalInput, SuspendGivesTheInputModesBackAndResumeTakesThemAgain) {
+  Inspector r;
+  ASSERT_TRUE(r.Said("\x1b[?u"));
+  r.pty.Type("\x1b[?0u");
+  ASSERT_TRUE(r.Said("\x1b[>31u"));
+  ASSERT_TRUE(r.pty.WaitFor([&] { return LastSaid(r.pty.output, 1003) == Mode::Set; }));
+  r.pty.output.clear();
+  r.pty.Signal(SIGTSTP);
+  ASSERT_TRUE(r.pty.WaitStopped());
+  EXPECT_NE(r.pty.output.find("\x1b[<u"), std::string::npos) << "kitty flags popped";
+  EXPECT_TRUE(GivenBack(r.pty));
+  r.pty.output.clear();
+  r.pty.Signal(SIGCONT);
+  ASSERT_TRUE(r.Said("\x1b[>31u")) << "kitty flags pushed again";
+  for (int mode : {1003, 1006, 1004, 2004, 9001}) EXPECT_EQ(LastSaid(r.pty.output, mode), Mode::Set) << mode;
+  EXPECT_TRUE(r.Shows("\x1b[98;1:3u", "KeyReleased   vk 0x42"));
+  r.Quit();
+  EXPECT_TRUE(GivenBack(r.pty));
+}
+
 TEST(TerminalInput, CtrlCAsAKittyReportInterrupts) {
   Inspector r;
   ASSERT_TRUE(r.Said("\x1b[?u"));
