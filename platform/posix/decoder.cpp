@@ -145,7 +145,7 @@ bool SameCell(COORD a, COORD b) { return a.X == b.X && a.Y == b.Y; }
 // A parsed CSI sequence: ESC [ prefix? params intermediate? final.
 struct Decoder::Csi {
   char prefix = 0;        // private marker: < = > ?
-  char intermediate = 0;  // 0x20..0x2F, such as the $ of DECRQM replies
+  char intermediate = 0;  // 0x20..0x2F, such as the space of DECSCUSR
   char final = 0;
   int count = 0;  // parameters present (an empty list has none)
   int values[kMaxParams][kMaxSubParams];
@@ -410,8 +410,6 @@ void Decoder::DispatchCsi(const Csi &csi, std::vector<INPUT_RECORD> &out) {
       {0, 0, 'I', &Decoder::CsiFocus},         // CSI I            focus in
       {0, 0, 'O', &Decoder::CsiFocus},         // CSI O            focus out
       {'?', 0, 'u', &Decoder::CsiQueryReply},  // CSI ? flags u    kitty keyboard flags
-      {'?', 0, 'c', &Decoder::CsiQueryReply},  // CSI ? ... c      primary device attributes
-      {'?', '$', 'y', &Decoder::CsiQueryReply},  // CSI ? n ; s $ y  DECRQM mode state
   };
   for (const Route &route : kRoutes) {
     if (route.final == csi.final && route.prefix == csi.prefix && route.intermediate == csi.intermediate) {
@@ -539,8 +537,6 @@ void Decoder::CsiFocus(const Csi &csi, std::vector<INPUT_RECORD> &out) {
 
 void Decoder::CsiQueryReply(const Csi &csi, std::vector<INPUT_RECORD> &) {
   if (csi.final == 'u') replies_.kittyFlags = csi.Param(0, 0);
-  if (csi.final == 'c') replies_.deviceAttributes = true;
-  if (csi.final == 'y' && csi.Param(0, 0) == 9001) replies_.win32InputMode = csi.Param(1, 0);
 }
 
 // A mouse report in xterm's button code: low two bits the button (0 left,

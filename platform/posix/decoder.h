@@ -17,7 +17,8 @@
 //     bracketed paste;
 //   - win32-input-mode key records and kitty keyboard protocol reports,
 //     which carry real key releases;
-//   - the replies to the keyboard-protocol queries (`TerminalReplies`).
+//   - the reply to the kitty keyboard query (`TerminalReplies`); other
+//     replies are dropped with the unknown sequences.
 #pragma once
 
 #include <cstdint>
@@ -45,9 +46,7 @@ constexpr int kKittyReportText = 16;
 
 // Answers to queries the terminal layer sends, seen in the input stream.
 struct TerminalReplies {
-  int kittyFlags = -1;            // CSI ? flags u: the terminal speaks the kitty protocol
-  bool deviceAttributes = false;  // CSI ? ... c: the primary device attributes
-  int win32InputMode = -1;        // CSI ? 9001 ; Ps $ y: DECRQM state of win32-input-mode
+  int kittyFlags = -1;  // CSI ? flags u: the terminal speaks the kitty protocol
 };
 
 class Decoder {

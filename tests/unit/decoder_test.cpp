@@ -511,15 +511,12 @@ TEST(Decoder, KittyKeyboardProtocol) {
 TEST(Decoder, QueryReplies) {
   decoder::Decoder d;
   std::vector<INPUT_RECORD> out;
-  d.Feed("\x1b[?31u\x1b[?62;22c\x1b[?9001;2$y", 0, out);
+  d.Feed("\x1b[?31u\x1b[?62;22c\x1b[?2026;2$y", 0, out);
   EXPECT_TRUE(out.empty());
   decoder::TerminalReplies replies = d.TakeReplies();
   EXPECT_EQ(replies.kittyFlags, 31);
-  EXPECT_TRUE(replies.deviceAttributes);
-  EXPECT_EQ(replies.win32InputMode, 2);
   replies = d.TakeReplies();
   EXPECT_EQ(replies.kittyFlags, -1);
-  EXPECT_FALSE(replies.deviceAttributes);
 }
 
 TEST(Decoder, TellsWhenItNeedsATick) {
