@@ -29,10 +29,10 @@ constexpr std::string_view kWin32Off = "\x1b[?9001l";  // CSI ? 9001 l: win32-in
 // releases, then all motion, in the SGR form. Off in the reverse order.
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
-// CSI ? u, then CSI c: ask for the kitty keyboard flags. Every terminal
-// answers the primary device attributes request that follows, so a kitty
-// reply comes before that answer or not at all.
-constexpr std::string_view kKittyQuery = "\x1b[?u\x1b[c";
+// CSI ? u: ask for the kitty keyboard flags. A terminal that does not speak
+// the protocol ignores it; nothing waits for the answer, which may come at
+// any time.
+constexpr std::string_view kKittyQuery = "\x1b[?u";
 constexpr std::string_view kKittyPop = "\x1b[<u";  // CSI < u: pop the kitty flags pushed
 
 // The kitty flags asked for: every key as an escape code with its press,

@@ -44,7 +44,7 @@ constexpr const char *kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
 TEST_F(TerminalInput, AttachTurnsOnTheInputModesAndAsksForKittyFlags) {
   terminal_input::Attach({WriteHook, SetModesHook, RestoreHook});
   // The default mode has quick-edit on, so no mouse reports yet.
-  EXPECT_EQ(Written, "\x1b[?2004h\x1b[?1004h\x1b[?9001h\x1b[?u\x1b[c");
+  EXPECT_EQ(Written, "\x1b[?2004h\x1b[?1004h\x1b[?9001h\x1b[?u");
   EXPECT_EQ(ModesOn, "\x1b[?2004h\x1b[?1004h\x1b[?9001h");
   EXPECT_EQ(ModesOff, "\x1b[?9001l\x1b[?1004l\x1b[?2004l");
 }
