@@ -230,6 +230,21 @@ INSTANTIATE_TEST_SUITE_P(Modes, RenderPalette,
                                            PaletteCase{ColourMode::TrueColour, 100000},
                                            PaletteCase{ColourMode::Indexed256, 100000}));
 
+// Forgotten after a resize or a stop the terminal's palette was not reset
+// by: a slot redefined before must still come back when its entry does.
+TEST(Render, SlotRedefinedBeforeTheScreenWasForgottenComesBack) {
+  Rig r(20, 5);
+  r.win.palette[3] = 0x123456;
+  r.win.changed = 1 << 3;
+  r.Present();
+  ASSERT_EQ(r.vt.slots.size(), 1u);
+  render::Invalidate(r.screen);
+  r.win.palette[3] = model::kDefaultPalette[3];
+  r.win.changed = 0;
+  r.Present();
+  EXPECT_TRUE(r.Shows());
+}
+
 TEST(Render, ScrollUsesTheTerminalsScrolling) {
   for (int dir : {1, -1}) {
     Rig r(80, 25);
