@@ -525,7 +525,11 @@ void Invalidate(Screen &s) {
   s.cursorShown = -1;
   s.cursorShape = -1;
   s.coloursKnown = false;
-  s.slotsSet = 0;
+  // The slots may have been reset (the terminal given back) or not (a
+  // resize, a stop that could not be caught): each one redefined is set
+  // again or reset by the next present.
+  for (int i = 0; i < 16; i++)
+    if ((s.slotsSet >> i) & 1) s.slots[i] = kUnknown;
   s.titleKnown = false;
   s.title.clear();
 }

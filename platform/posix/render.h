@@ -95,8 +95,8 @@ constexpr uint8_t kReverse = 2;
 void Present(Screen &screen, const Frame &frame, std::string &out);
 
 // Forgets what the terminal shows (after a resize, or when the terminal was
-// given back and taken again): the next present redraws everything. The
-// terminal's palette is taken to be its own again.
+// given back and taken again): the next present redraws everything, and
+// defines again or resets every palette slot it had redefined.
 void Invalidate(Screen &screen);
 
 // The ANSI palette index (red bit 0, blue bit 2) of a console colour index
