@@ -61,6 +61,7 @@ size_t GiveLength = 0;
 std::string ExtraOn, ExtraOff;
 
 const int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+sigset_t HandledSignals;  // those whose handlers take or give back the terminal
 struct sigaction OldActions[NSIG];
 alignas(16) char AltStack[64 * 1024];
 
@@ -101,6 +102,14 @@ bool WriteAll(const char *bytes, size_t length) {
   return true;
 }
 
+// While the terminal is being taken or given back, the signals whose
+// handlers do either wait, so that neither is ever left half done.
+struct HoldSignals {
+  sigset_t old;
+  HoldSignals() { sigprocmask(SIG_BLOCK, &HandledSignals, &old); }
+  ~HoldSignals() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+};
+
 void Wake() {
   if (WakePipe[1] >= 0) {
     ssize_t ignored = write(WakePipe[1], "w", 1);
@@ -110,14 +119,18 @@ void Wake() {
 
 // Async-signal-safe.
 void Take() {
+  HoldSignals hold;
   tcsetattr(OutFd, TCSADRAIN, &Raw);
   WriteAll(TakeBytes, TakeLength);
   Taken = 1;
 }
 
 // Async-signal-safe: the restore bytes, then `after` on the normal screen
-// while output is still raw, then the saved modes.
-void GiveBack(std::string_view after) {
+// while output is still raw, then the saved modes. After the `last` give
+// back a continue no longer takes the terminal.
+void GiveBack(std::string_view after, bool last) {
+  HoldSignals hold;
+  if (last) Attached = 0;
   if (!Taken) return;
   Taken = 0;
   WriteAll(GiveBytes, GiveLength);
@@ -147,7 +160,7 @@ void OnFatalSignal(int sig) {
 
 void OnStop(int) {
   int savedErrno = errno;
-  TerminalRestore();
+  GiveBack({}, false);
   signal(SIGTSTP, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -185,6 +198,10 @@ void OnResize(int) {
 }
 
 void InstallSignals() {
+  sigemptyset(&HandledSignals);
+  for (int sig : kFatalSignals) sigaddset(&HandledSignals, sig);
+  sigaddset(&HandledSignals, SIGTSTP);
+  sigaddset(&HandledSignals, SIGCONT);
   stack_t ss{};
   ss.ss_sp = AltStack;
   ss.ss_size = sizeof AltStack;
@@ -412,7 +429,7 @@ std::string PrintedText() {
 
 void Shutdown() {
   Present(true);
-  if (Taken) GiveBack(PrintedText());
+  GiveBack(Taken ? PrintedText() : std::string(), true);
 }
 
 const model::Frontend kFrontend = {Poll, WaitInput, Present, InputModeChanged, TitleChanged, Shutdown};
@@ -447,13 +464,14 @@ bool TerminalAttach() {
 }
 
 void TerminalAddModes(std::string_view on, std::string_view off) {
+  HoldSignals hold;
   ExtraOn += on;
   ExtraOff += off;
   BuildSequences();
   if (Taken) WriteAll(on.data(), on.size());
 }
 
-void TerminalRestore() { GiveBack({}); }
+void TerminalRestore() { GiveBack({}, true); }
 
 // Until the input decoder is in place each byte is a key press and release
 // of its own, which is enough for Escape and plain characters.
