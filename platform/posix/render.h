@@ -47,6 +47,10 @@ constexpr uint32_t kRgb = 0x1000000;
 // What the terminal shows, as far as the renderer knows.
 struct Screen {
   ColourMode mode = ColourMode::Palette;
+  // What the terminal does beyond the common core of VT sequences.
+  bool scrollSequences = true;  // SU and SD scroll it (the Linux console has neither)
+  bool backgroundErase = true;  // EL and ED erase in the pen's background (GNU screen
+                                // erases in the default colours unless told "bce")
   int width = 0;
   int height = 0;
   // Each shown cell as glyph byte | attribute bits << 16 (blank cells with

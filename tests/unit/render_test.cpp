@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <regex>
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/model.h"
@@ -62,11 +63,27 @@ struct Window {
   }
 };
 
+// What a terminal lacking a feature makes of the renderer's bytes.
+using Quirk = std::string (*)(const std::string &);
+
+// The Linux console has no SU and SD: it ignores them.
+std::string WithoutScrollSequences(const std::string &bytes) {
+  static const std::regex su("\x1b\\[[0-9]*[ST]");
+  return std::regex_replace(bytes, su, "");
+}
+
+// GNU screen without bce erases in the default colours, not the pen's.
+std::string WithoutBackgroundErase(const std::string &bytes) {
+  static const std::regex erase("\x1b\\[(K|2J)");
+  return std::regex_replace(bytes, erase, "\x1b" "7\x1b[0m$&\x1b" "8");
+}
+
 struct Rig {
   Window win;
   render::Screen screen;
   VtScreen vt;
   std::string out;
+  Quirk quirk = nullptr;
 
   Rig(int w, int h, ColourMode mode = ColourMode::Palette, int bw = 0, int bh = 0)
       : win(w, h, bw ? bw : w, bh ? bh : h), vt(w, h) {
@@ -76,7 +93,7 @@ struct Rig {
   size_t Present() {
     out.clear();
     render::Present(screen, win.Frame(), out);
-    vt.Feed(out);
+    vt.Feed(quirk ? quirk(out) : out);
     return out.size();
   }
 
@@ -314,10 +331,13 @@ TEST(Render, WindowInsideALargerBufferAndResizes) {
 }
 
 // Long random runs of changes and presents, each checked on the emulator.
-void RandomRun(ColourMode mode, int width, int height, unsigned seed, int steps) {
+void RandomRun(ColourMode mode, int width, int height, unsigned seed, int steps, Quirk quirk = nullptr) {
   std::mt19937 rng(seed);
   auto rnd = [&](int n) { return int(rng() % unsigned(n)); };
   Rig r(width, height, mode, width + 5, height + 3);
+  r.quirk = quirk;
+  r.screen.scrollSequences = quirk != WithoutScrollSequences;
+  r.screen.backgroundErase = quirk != WithoutBackgroundErase;
   auto randomCell = [&] {
     static const int common[] = {' ', 0, 'a', 'Z', 0xC4, 0xB3, 0xDB, 0x01, 0x1B, 0x7F, 0xFF};
     int ch = rnd(3) ? common[rnd(11)] : rnd(256);
@@ -403,6 +423,12 @@ TEST(RenderRandom, Palette) {
 }
 TEST(RenderRandom, TrueColour) { RandomRun(ColourMode::TrueColour, 23, 9, 3, 600); }
 TEST(RenderRandom, Indexed256) { RandomRun(ColourMode::Indexed256, 11, 5, 4, 600); }
+TEST(RenderRandom, TerminalWithoutScrollSequences) {
+  RandomRun(ColourMode::TrueColour, 19, 8, 5, 400, WithoutScrollSequences);
+}
+TEST(RenderRandom, TerminalWithoutBackgroundErase) {
+  RandomRun(ColourMode::Indexed256, 19, 8, 6, 400, WithoutBackgroundErase);
+}
 
 TEST(Render, Nearest256) {
   EXPECT_EQ(render::Nearest256(0x000000), 16);
