@@ -335,7 +335,7 @@ bool RowShows(const CHAR_INFO *src, const uint32_t *front, int width) {
 // positive scrolls up (content moves towards the top), 0 none.
 int FindScroll(const Screen &s, const Frame &f, int changedRows) {
   int h = s.height;
-  if (h < 4 || changedRows * 2 < h) return 0;
+  if (!s.scrollSequences || h < 4 || changedRows * 2 < h) return 0;
   int bestShift = 0, bestMatches = 0;
   for (int k = 1; k <= h / 2; k++) {
     for (int dir = 1; dir >= -1; dir -= 2) {
@@ -386,7 +386,7 @@ void EraseForRepaint(Painter &p, const Frame &f) {
     }
   }
   int bg = int(std::max_element(counts, counts + 16) - counts);
-  if (counts[bg] == 0) {
+  if (counts[bg] == 0 || !s.backgroundErase) {
     std::fill(s.front.begin(), s.front.end(), kUnknown);
     return;
   }
@@ -407,7 +407,7 @@ void PaintRow(Painter &p, const CHAR_INFO *src, int y, uint16_t dirtyColours) {
     if (w == front[x] && !(ColoursUsed(w) & dirtyColours)) continue;
     p.drewCells = true;
     // A blank run to the row's end costs one erase.
-    if (IsBlank(w) && width - x >= 4) {
+    if (IsBlank(w) && width - x >= 4 && s.backgroundErase) {
       int end = x + 1;
       while (end < width && Shown(src[end]) == w) end++;
       if (end == width) {

@@ -263,6 +263,16 @@ render::ColourMode ChooseColourMode() {
   return render::ColourMode::Indexed256;
 }
 
+// The Linux console has no SU/SD. GNU screen erases in the default colours
+// unless its TERM says bce; tmux, which sets TERM=screen* too, does not.
+void ChooseFeatures(render::Screen &screen) {
+  const char *term = getenv("TERM");
+  std::string_view t = term ? term : "";
+  screen.scrollSequences = t != "linux";
+  bool gnuScreen = t.substr(0, 6) == "screen" && !getenv("TMUX");
+  screen.backgroundErase = !gnuScreen || t.find("bce") != std::string_view::npos;
+}
+
 void ReadTerminalSize() {
   winsize ws{};
   if (ioctl(OutFd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return;
@@ -456,6 +466,7 @@ bool TerminalAttach() {
   ApplyInputMode();
   Screen = render::Screen{};
   Screen.mode = ChooseColourMode();
+  ChooseFeatures(Screen);
   BuildSequences();
   Attached = 1;
   InstallSignals();
