@@ -279,6 +279,21 @@ TEST(Terminal, SignalDuringTheRestoreAtExitWaitsForIt) {
   }
 }
 
+// A terminal left non-blocking by another program refuses writes while it
+// is full: that is a terminal to wait for, not one gone.
+TEST(Terminal, FullNonBlockingTerminalIsWaitedFor) {
+  PtySession pty(200, 60);
+  pty.SetNonBlocking();
+  pty.Start({kCellua, kScripts + "/fill.lua"});
+  usleep(500'000);  // unread, the first screen fills the pty
+  ASSERT_TRUE(pty.WaitForText("filled")) << pty.vt.Text();
+  pty.Type("q");
+  int status = pty.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(pty.vt.altScreen);
+  EXPECT_TRUE(PtySession::SameModes(pty.Modes(), pty.initialModes));
+}
+
 TEST(Terminal, EndsWhenTheTerminalGoesAway) {
   Cellua r("loop.lua");
   ASSERT_TRUE(r.pty.WaitForText(kReady));
