@@ -90,11 +90,17 @@ void BuildSequences() {
     Append(GiveBytes, &GiveLength, s);
 }
 
-// Async-signal-safe. False when the terminal is gone.
+// Async-signal-safe. False when the terminal is gone. A terminal that
+// another program left non-blocking is waited for while it is full.
 bool WriteAll(const char *bytes, size_t length) {
   while (length > 0) {
     ssize_t n = write(OutFd, bytes, length);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{OutFd, POLLOUT, 0};
+      poll(&p, 1, -1);
+      continue;
+    }
     if (n <= 0) return false;
     bytes += n;
     length -= size_t(n);
