@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <regex>
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/model.h"
@@ -68,14 +67,35 @@ using Quirk = std::string (*)(const std::string &);
 
 // The Linux console has no SU and SD: it ignores them.
 std::string WithoutScrollSequences(const std::string &bytes) {
-  static const std::regex su("\x1b\\[[0-9]*[ST]");
-  return std::regex_replace(bytes, su, "");
+  std::string kept;
+  for (size_t i = 0; i < bytes.size(); i++) {
+    size_t end = i + 2;
+    if (bytes.compare(i, 2, "\x1b[") == 0) {
+      while (end < bytes.size() && isdigit(uint8_t(bytes[end]))) end++;
+      if (end < bytes.size() && (bytes[end] == 'S' || bytes[end] == 'T')) {
+        i = end;
+        continue;
+      }
+    }
+    kept += bytes[i];
+  }
+  return kept;
 }
 
-// GNU screen without bce erases in the default colours, not the pen's.
+// GNU screen without bce erases in the default colours, not the pen's:
+// each erase as if done between saving and restoring the pen, reset.
 std::string WithoutBackgroundErase(const std::string &bytes) {
-  static const std::regex erase("\x1b\\[(K|2J)");
-  return std::regex_replace(bytes, erase, "\x1b" "7\x1b[0m$&\x1b" "8");
+  std::string shown;
+  for (size_t i = 0; i < bytes.size();) {
+    size_t n = bytes.compare(i, 3, "\x1b[K") == 0 ? 3 : bytes.compare(i, 4, "\x1b[2J") == 0 ? 4 : 0;
+    if (n == 0) {
+      shown += bytes[i++];
+      continue;
+    }
+    shown += "\x1b" "7\x1b[0m" + bytes.substr(i, n) + "\x1b" "8";
+    i += n;
+  }
+  return shown;
 }
 
 struct Rig {
