@@ -92,7 +92,7 @@ std::string WithoutBackgroundErase(const std::string &bytes) {
       shown += bytes[i++];
       continue;
     }
-    shown += "\x1b" "7\x1b[0m" + bytes.substr(i, n) + "\x1b" "8";
+    shown += "\x1b\x37\x1b[0m" + bytes.substr(i, n) + "\x1b\x38";  // DECSC, SGR 0, the erase, DECRC
     i += n;
   }
   return shown;
