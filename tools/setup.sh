@@ -7,6 +7,7 @@ packages=(
   liblua5.1-0-dev lua-bitop-dev
   libgtest-dev libbenchmark-dev
   libvterm-dev libncurses-dev
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${packages[@]}"; do
