@@ -294,6 +294,18 @@ TEST(Terminal, FullNonBlockingTerminalIsWaitedFor) {
   EXPECT_TRUE(PtySession::SameModes(pty.Modes(), pty.initialModes));
 }
 
+// A resize while the script sleeps is shown at once, not when it wakes.
+TEST(Terminal, ResizeDuringALongSleepRepaints) {
+  Cellua r("sleeper.lua");
+  ASSERT_TRUE(r.pty.WaitForText("cellua is sleeping")) << r.pty.vt.Text();
+  r.pty.Pump(100);
+  r.pty.vt.Feed("\x1b[2J");  // what a terminal may lose on a resize
+  r.pty.Resize(100, 30);
+  EXPECT_TRUE(r.pty.WaitForText("cellua is sleeping", 1500)) << r.pty.vt.Text();
+  r.pty.Signal(SIGTERM);
+  r.pty.Wait();
+}
+
 TEST(Terminal, EndsWhenTheTerminalGoesAway) {
   Cellua r("loop.lua");
   ASSERT_TRUE(r.pty.WaitForText(kReady));
