@@ -6,6 +6,7 @@
 #include "platform/posix/decoder.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/decoder_keys.h"
@@ -506,6 +507,8 @@ void Decoder::CodeKey(uint32_t code, int shifted, int base, int modifiers, int e
       unsigned char us = hasOwn ? ShiftedCharacter(info.vk) : 0;
       typed = shifted >= 0 ? uint32_t(shifted) : us ? us : typed;
     }
+    // Caps Lock turns the case of letters only, Shift included.
+    if ((state & CAPSLOCK_ON) && typed < 0x80 && isalpha(int(typed))) typed ^= 0x20;
     ch = KeyCharacter(info.vk, Cp437(typed), true, state);
   }
   if (text >= 0 && (state & kCtrl) && !(state & kAlt)) ch = KeyCharacter(info.vk, ch, true, state);
