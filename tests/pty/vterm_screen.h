@@ -163,7 +163,7 @@ class VtScreen {
     return 0;
   }
 
-  // OSC 4 ; i ; rgb:rr/gg/bb [; i ; spec]... and OSC 104 [; i]...
+  // OSC 4 ; i ; rgb:rr/gg/bb [; i ; colour]... and OSC 104 [; i]...
   static int Osc(const char *command, size_t len, void *user) {
     auto *self = static_cast<VtScreen *>(user);
     self->oscCount++;
@@ -175,9 +175,9 @@ class VtScreen {
         if (semi == std::string::npos) return 0;
         int index = atoi(s.c_str() + pos);
         size_t end = s.find(';', semi + 1);
-        std::string spec = s.substr(semi + 1, end == std::string::npos ? std::string::npos : end - semi - 1);
+        std::string colour = s.substr(semi + 1, end == std::string::npos ? std::string::npos : end - semi - 1);
         unsigned r, g, b;
-        if (sscanf(spec.c_str(), "rgb:%2x/%2x/%2x", &r, &g, &b) != 3) return 0;
+        if (sscanf(colour.c_str(), "rgb:%2x/%2x/%2x", &r, &g, &b) != 3) return 0;
         self->slots[index] = r << 16 | g << 8 | b;
         if (end == std::string::npos) break;
         pos = end + 1;
