@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# wine-run.sh WINE PREFIX SCRIPTRUN PROGRAM ARGS...
+# Runs PROGRAM (cellua.exe) with ARGS under Wine on a pty of the size that
+# CELLUA_HEADLESS names, through scriptrun.exe, which feeds CELLUA_INPUT and
+# writes CELLUA_SCREEN and CELLUA_ATTRS as the headless console does. The
+# program's debugger output comes out on standard error; the exit status is
+# the program's.
+set -u
+wine=$1 prefix=$2 runner=$3 program=$4
+shift 4
+here=$(dirname "$0")
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" CELLUA_DEBUG_LOG=$log \
+  python3 "$here/pty-run.py" "${CELLUA_HEADLESS:-80x25}" --timeout 50 -- "$wine" "$runner" "$program" "$@"
+status=$?
+cat "$log" >&2
+exit $status
