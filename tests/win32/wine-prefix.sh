@@ -14,8 +14,11 @@ case $action in
       "$wine" wineboot -i >/dev/null 2>&1 </dev/null
     fi
     # Fails when a server for this prefix is up already, which serves as well.
-    "$server" -p60 </dev/null 2>/dev/null || true
-    [ -f "$WINEPREFIX/system.reg" ]
+    "$server" -p60 </dev/null >/dev/null 2>&1 || true
+    # Starts the prefix's background services now, detached from the test's
+    # output; a test's program would start them otherwise, and they would
+    # hold its output open.
+    "$wine" wineboot </dev/null >/dev/null 2>&1
     ;;
   stop)
     "$server" -k </dev/null || true

@@ -11,6 +11,8 @@ shift 4
 here=$(dirname "$0")
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
+# Cases that Wine's console gets wrong find out from the module "platform".
+export LUA_PATH="$here/lib/?.lua${LUA_PATH:+;$LUA_PATH}"
 WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" CELLUA_DEBUG_LOG=$log \
   python3 "$here/pty-run.py" "${CELLUA_HEADLESS:-80x25}" --timeout 50 -- "$wine" "$runner" "$program" "$@"
 status=$?

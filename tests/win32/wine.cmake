@@ -49,3 +49,11 @@ function(cellua_wine_script_tests)
     endif()
   endforeach()
 endfunction()
+
+# The bundled LuaBitOp on its own, under Wine (it needs no console).
+add_executable(bitop_test ${CMAKE_CURRENT_SOURCE_DIR}/win32/bitop_test.cpp)
+target_compile_options(bitop_test PRIVATE ${CELLUA_WARNINGS})
+target_link_libraries(bitop_test PRIVATE cellua_lua)
+add_test(NAME wine.bitop COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/wine-exec.sh ${CELLUA_WINE}
+                                 ${CELLUA_WINEPREFIX} $<TARGET_FILE:bitop_test>)
+set_tests_properties(wine.bitop PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 60)
