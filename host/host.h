@@ -18,10 +18,16 @@ extern HANDLE StdOutHandle;
 extern HANDLE StdInHandle;
 extern int64_t TimerFrequency;
 extern int64_t TimerStart;
+// The low word of the last mouse button state the pump saw (input.cpp).
+extern WORD LastButtonState;
 
 int ConsolePrintf(const char *format, ...);
 int DebugConsolePrintf(const char *format, ...);
 void ReportScriptError(lua_State *L, const char *format);
+// The print, warning and debugprint globals, and the handler Lua calls on an
+// error outside every protected call (output.cpp).
+void RegisterPrintFunctions(lua_State *L);
+int PanicHandler(lua_State *L);
 void PumpInputEvents(lua_State *L);
 
 // Run control and timing (runcontrol.cpp). Sleep and GetLastError are

@@ -1,2 +1,141 @@
-// Placeholder until the host's entry lands.
-int main() { return 1; }
+// The executable: builds the script's environment, runs the main chunk with
+// the further arguments, then the frame loop until the script quits.
+#include <stdint.h>
+#include <string.h>
+
+#include "console/values.h"
+#include "host/host.h"
+
+extern "C" {
+#include <lualib.h>
+// lua-bitop.h declares this without C linkage.
+int luaopen_bit(lua_State *L);
+}
+
+static const struct {
+  const char *name;
+  lua_CFunction open;
+} Libraries[] = {
+    {"", luaopen_base},
+    {LUA_LOADLIBNAME, luaopen_package},
+    {LUA_TABLIBNAME, luaopen_table},
+    {LUA_STRLIBNAME, luaopen_string},
+    {LUA_MATHLIBNAME, luaopen_math},
+    {LUA_DBLIBNAME, luaopen_debug},
+    {"bit", luaopen_bit},
+    {NULL, NULL},
+};
+
+// LuaBitOp reads a number as its low 32 bits, rounding to the nearest
+// integer: adding 2^52 + 2^51 leaves exactly those bits at the bottom.
+static uint32_t BitOperand(lua_Number n) {
+  const double shifted = n + 6755399441055744.0;
+  uint64_t bits;
+  memcpy(&bits, &shifted, sizeof bits);
+  return (uint32_t)bits;
+}
+
+// LuaBitOp 1.0.2's tohex negates a negative digit count, which overflows for
+// -2^31 and makes it push a string of absurd length. A count of -(2^31 - 1)
+// gives the same upper-case eight digits without the overflow. The arguments
+// are checked here so errors name this function as the script called it.
+static int GuardedToHex(lua_State *L) {
+  luaL_checknumber(L, 1);
+  if (!lua_isnone(L, 2) && BitOperand(luaL_checknumber(L, 2)) == 0x80000000u) {
+    lua_pushnumber(L, -2147483647.0);
+    lua_replace(L, 2);
+  }
+  const int count = lua_gettop(L);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, count, 1);
+  return 1;
+}
+
+static void GuardBitToHex(lua_State *L) {
+  lua_getfield(L, LUA_GLOBALSINDEX, "bit");
+  lua_getfield(L, -1, "tohex");
+  lua_pushcclosure(L, GuardedToHex, 1);
+  lua_setfield(L, -2, "tohex");
+  lua_pop(L, 1);
+}
+
+static void OpenLibraries(lua_State *L) {
+  for (int i = 0; Libraries[i].open; i++) {
+    lua_pushcfunction(L, Libraries[i].open);
+    lua_pushstring(L, Libraries[i].name);
+    lua_call(L, 1, 0);
+  }
+  GuardBitToHex(L);
+}
+
+static void PublishStdHandles(lua_State *L) {
+  PushHandle(L, StdOutHandle);
+  lua_setfield(L, LUA_GLOBALSINDEX, "hOut");
+  PushHandle(L, StdInHandle);
+  lua_setfield(L, LUA_GLOBALSINDEX, "hIn");
+}
+
+static void CaptureTimerOrigin() {
+  LARGE_INTEGER value;
+  value.QuadPart = 0;
+  QueryPerformanceFrequency(&value);
+  TimerFrequency = value.QuadPart;
+  value.QuadPart = 0;
+  QueryPerformanceCounter(&value);
+  TimerStart = value.QuadPart;
+}
+
+static void CallUpdate(lua_State *L) {
+  lua_getfield(L, LUA_GLOBALSINDEX, "Update");
+  if (lua_type(L, -1) != LUA_TFUNCTION) {
+    lua_pop(L, 1);
+    return;
+  }
+  if (lua_pcall(L, 0, 0, 0) != 0) ReportScriptError(L, "Lua script Update error:\n%s\n");
+}
+
+// Runs the script's main chunk; false after a reported failure.
+static bool RunScript(lua_State *L, int argc, char **argv) {
+  if (luaL_loadfile(L, argv[1]) != 0) {
+    ReportScriptError(L, "Lua script load error:\n%s\n");
+    return false;
+  }
+  for (int i = 2; i < argc; i++) lua_pushstring(L, argv[i]);
+  if (lua_pcall(L, argc - 2, 0, 0) != 0) {
+    ReportScriptError(L, "Lua script run error:\n%s\n");
+    return false;
+  }
+  return true;
+}
+
+int main(int argc, char **argv) {
+  StdOutHandle = GetStdHandle(STD_OUTPUT_HANDLE);
+  StdInHandle = GetStdHandle(STD_INPUT_HANDLE);
+  if (argc < 2) {
+    ConsolePrintf("No Lua script specified\n");
+    return 1;
+  }
+  lua_State *L = luaL_newstate();
+  if (L == NULL) return 1;
+  OpenLibraries(L);
+  lua_atpanic(L, PanicHandler);
+  RegisterPrintFunctions(L);
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  RegisterFunctions(L);
+  lua_pop(L, 1);
+  CreateHandleMetatable(L);
+  // The cell buffer metatable: CreateCellBufferMetatable(L) from console/cellbuffer.h.
+  PublishStdHandles(L);
+  CaptureTimerOrigin();
+  if (!RunScript(L, argc, argv)) {
+    lua_close(L);
+    return 1;
+  }
+  while (RunState != Quitting) {
+    PumpInputEvents(L);
+    CallUpdate(L);
+  }
+  lua_close(L);
+  return 0;
+}

@@ -277,6 +277,7 @@ typedef struct _SECURITY_ATTRIBUTES {
 #define ERROR_INSUFFICIENT_BUFFER 122
 #define ERROR_OPERATION_ABORTED 995
 #define ERROR_NO_DATA 232
+#define ERROR_MR_MID_NOT_FOUND 317
 
 // Virtual-key codes (the ones the console and its input decoder produce).
 #define VK_LBUTTON 0x01

@@ -98,6 +98,7 @@ void ModelInit(COORD size, const Frontend *frontend) {
   con.stdIn = NewHandle({ObjectKind::Input, GENERIC_READ | GENERIC_WRITE, nullptr, 0});
   con.stdOut = NewHandle({ObjectKind::Screen, GENERIC_READ | GENERIC_WRITE, con.active, 1});
   con.stdErr = NewHandle({ObjectKind::Screen, GENERIC_READ | GENERIC_WRITE, con.active, 2});
+  con.created = true;
 }
 
 void ModelSetFileStdHandles() {
@@ -106,6 +107,7 @@ void ModelSetFileStdHandles() {
   con.stdIn = NewHandle({ObjectKind::File, GENERIC_READ, nullptr, 0});
   con.stdOut = NewHandle({ObjectKind::File, GENERIC_WRITE, nullptr, 1});
   con.stdErr = NewHandle({ObjectKind::File, GENERIC_WRITE, nullptr, 2});
+  con.created = true;
 }
 
 void QueueInput(const INPUT_RECORD &record) { TheConsole().input.records.push_back(record); }
@@ -123,6 +125,11 @@ void FrontendWaitInput(int ms) {
 void FrontendPresent(bool force) {
   const Frontend *f = TheConsole().frontend;
   if (f && f->Present) f->Present(force);
+}
+
+void FrontendShutdown() {
+  const Frontend *f = TheConsole().frontend;
+  if (f && f->Shutdown) f->Shutdown();
 }
 
 }  // namespace model

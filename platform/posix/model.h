@@ -91,6 +91,7 @@ struct Console {
   HANDLE stdOut = nullptr;
   HANDLE stdErr = nullptr;
   const Frontend *frontend = nullptr;
+  bool created = false;  // set once ModelInit or ModelSetFileStdHandles ran
 };
 
 // The process-wide console.
@@ -104,6 +105,11 @@ void ModelInit(COORD size, const Frontend *frontend);
 
 // Standard handles that are plain files: console operations on them fail.
 void ModelSetFileStdHandles();
+
+// Brings the process console into being (the first GetStdHandle calls it):
+// headless when CELLUA_HEADLESS asks for it, otherwise what the standard
+// descriptors allow. Ends the process with status 1 on a bad configuration.
+void StartConsole();
 
 // Handle table. Lookups set ERROR_INVALID_HANDLE for a null, unknown, closed
 // or wrong-kind handle and ERROR_ACCESS_DENIED when `access` bits are missing.
@@ -120,9 +126,20 @@ void CollectScreenBuffers();
 // Input queue: front ends append decoded records here.
 void QueueInput(const INPUT_RECORD &record);
 
+// Writes bytes at the cursor in the buffer's current attributes, as
+// WriteConsoleA does under the buffer's output mode (processed control
+// characters, wrapping, scrolling at the bottom); the window then follows the
+// cursor. Echo of line input uses it too.
+void WriteText(ScreenBuffer &buffer, const char *text, size_t length);
+
+// The monotonic clock behind the performance counter, in nanoseconds.
+int64_t MonotonicNanoseconds();
+
 // Calls the front end's hooks when it has them.
 void FrontendPoll();
 void FrontendWaitInput(int ms);
 void FrontendPresent(bool force);
+// Called once at exit when a front end is attached.
+void FrontendShutdown();
 
 }  // namespace model

@@ -1,0 +1,68 @@
+// The input queue: counting, reading and writing input records.
+#include <algorithm>
+
+#include "platform/posix/model.h"
+
+namespace model {
+
+static DWORD TakeRecords(InputBuffer &in, INPUT_RECORD *out, DWORD capacity) {
+  DWORD n = DWORD(std::min<size_t>(capacity, in.records.size()));
+  std::copy_n(in.records.begin(), n, out);
+  in.records.erase(in.records.begin(), in.records.begin() + n);
+  return n;
+}
+
+}  // namespace model
+
+BOOL WINAPI GetNumberOfConsoleInputEvents(HANDLE hConsoleInput, LPDWORD lpcNumberOfEvents) {
+  model::InputBuffer *in = model::LookupInput(hConsoleInput, GENERIC_READ);
+  if (!in) return FALSE;
+  if (!lpcNumberOfEvents) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  model::FrontendPresent(false);
+  model::FrontendPoll();
+  *lpcNumberOfEvents = DWORD(in->records.size());
+  return TRUE;
+}
+
+// Waits until at least one record is there. A console without a front end
+// can never receive input, so there the read fails instead of hanging.
+BOOL WINAPI ReadConsoleInputA(HANDLE hConsoleInput, INPUT_RECORD *lpBuffer, DWORD nLength,
+                              LPDWORD lpNumberOfEventsRead) {
+  model::InputBuffer *in = model::LookupInput(hConsoleInput, GENERIC_READ);
+  if (!in) return FALSE;
+  if (!lpNumberOfEventsRead || (!lpBuffer && nLength > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *lpNumberOfEventsRead = 0;
+  if (nLength == 0) return TRUE;
+  model::FrontendPoll();
+  while (in->records.empty()) {
+    const model::Frontend *f = model::TheConsole().frontend;
+    if (!f || !f->WaitInput) {
+      SetLastError(ERROR_OPERATION_ABORTED);
+      return FALSE;
+    }
+    model::FrontendPresent(true);
+    f->WaitInput(-1);
+    model::FrontendPoll();
+  }
+  *lpNumberOfEventsRead = model::TakeRecords(*in, lpBuffer, nLength);
+  return TRUE;
+}
+
+BOOL WINAPI WriteConsoleInputA(HANDLE hConsoleInput, const INPUT_RECORD *lpBuffer, DWORD nLength,
+                               LPDWORD lpNumberOfEventsWritten) {
+  model::InputBuffer *in = model::LookupInput(hConsoleInput, GENERIC_WRITE);
+  if (!in) return FALSE;
+  if (!lpNumberOfEventsWritten || (!lpBuffer && nLength > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  in->records.insert(in->records.end(), lpBuffer, lpBuffer + nLength);
+  *lpNumberOfEventsWritten = nLength;
+  return TRUE;
+}

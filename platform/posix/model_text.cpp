@@ -1,0 +1,125 @@
+// Text output: WriteConsoleA and the attribute it writes with.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/posix/model.h"
+
+namespace model {
+
+// Attribute bits a console accepts: colours, the DBCS markers, the grid
+// lines, reverse video and underscore. 0x2000 has no meaning.
+static constexpr WORD kValidAttributes = 0xDFFF;
+static constexpr int kTabWidth = 8;
+
+static void ScrollBufferUp(ScreenBuffer &b) {
+  size_t width = size_t(b.size.X);
+  std::move(b.cells.begin() + ptrdiff_t(width), b.cells.end(), b.cells.begin());
+  CHAR_INFO blank{};
+  blank.Char.AsciiChar = ' ';
+  blank.Attributes = b.attributes;
+  std::fill(b.cells.end() - ptrdiff_t(width), b.cells.end(), blank);
+}
+
+static void NewLine(ScreenBuffer &b) {
+  b.cursor.X = 0;
+  if (b.cursor.Y + 1 < b.size.Y)
+    b.cursor.Y++;
+  else
+    ScrollBufferUp(b);
+}
+
+// Moves the cursor past the column just written. Without wrapping it stays on
+// the last column, so later characters overwrite that cell.
+static void AdvanceCursor(ScreenBuffer &b) {
+  if (b.cursor.X + 1 < b.size.X)
+    b.cursor.X++;
+  else if (b.outputMode & ENABLE_WRAP_AT_EOL_OUTPUT)
+    NewLine(b);
+}
+
+static void PutCell(ScreenBuffer &b, char c) {
+  CHAR_INFO &cell = b.At(b.cursor.X, b.cursor.Y);
+  cell.Char.UnicodeChar = 0;
+  cell.Char.AsciiChar = c;
+  cell.Attributes = b.attributes;
+  AdvanceCursor(b);
+}
+
+// A tab writes blanks up to the next multiple of 8, never past the row end;
+// a tab that reaches the row end moves the cursor as the last character would.
+static void PutTab(ScreenBuffer &b) {
+  int stop = std::min<int>((b.cursor.X / kTabWidth + 1) * kTabWidth, b.size.X);
+  for (int n = stop - b.cursor.X; n > 0; n--) PutCell(b, ' ');
+}
+
+static bool ProcessControl(ScreenBuffer &b, char c) {
+  switch (c) {
+    case '\b':
+      if (b.cursor.X > 0) b.cursor.X--;
+      return true;
+    case '\t':
+      PutTab(b);
+      return true;
+    case '\n':
+      NewLine(b);
+      return true;
+    case '\r':
+      b.cursor.X = 0;
+      return true;
+    case '\a':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The window scrolls to keep the cursor in view, as the console does when
+// output moves the cursor beyond the window.
+static void KeepCursorInWindow(ScreenBuffer &b) {
+  SMALL_RECT &w = b.window;
+  int dx = 0, dy = 0;
+  if (b.cursor.X < w.Left) dx = b.cursor.X - w.Left;
+  if (b.cursor.X > w.Right) dx = b.cursor.X - w.Right;
+  if (b.cursor.Y < w.Top) dy = b.cursor.Y - w.Top;
+  if (b.cursor.Y > w.Bottom) dy = b.cursor.Y - w.Bottom;
+  w.Left = SHORT(w.Left + dx);
+  w.Right = SHORT(w.Right + dx);
+  w.Top = SHORT(w.Top + dy);
+  w.Bottom = SHORT(w.Bottom + dy);
+}
+
+void WriteText(ScreenBuffer &b, const char *text, size_t length) {
+  if (length == 0 || b.size.X <= 0 || b.size.Y <= 0) return;
+  bool processed = b.outputMode & ENABLE_PROCESSED_OUTPUT;
+  for (size_t i = 0; i < length; i++) {
+    if (processed && ProcessControl(b, text[i])) continue;
+    PutCell(b, text[i]);
+  }
+  KeepCursorInWindow(b);
+}
+
+}  // namespace model
+
+BOOL WINAPI WriteConsoleA(HANDLE hConsoleOutput, const void *lpBuffer, DWORD nNumberOfCharsToWrite,
+                          LPDWORD lpNumberOfCharsWritten, LPVOID) {
+  model::ScreenBuffer *b = model::LookupScreen(hConsoleOutput, GENERIC_WRITE);
+  if (!b) return FALSE;
+  if (!lpBuffer && nNumberOfCharsToWrite > 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  model::WriteText(*b, static_cast<const char *>(lpBuffer), nNumberOfCharsToWrite);
+  if (lpNumberOfCharsWritten) *lpNumberOfCharsWritten = nNumberOfCharsToWrite;
+  return TRUE;
+}
+
+BOOL WINAPI SetConsoleTextAttribute(HANDLE hConsoleOutput, WORD wAttributes) {
+  model::ScreenBuffer *b = model::LookupScreen(hConsoleOutput, GENERIC_READ);
+  if (!b) return FALSE;
+  if (wAttributes & ~model::kValidAttributes) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  b->attributes = wAttributes;
+  return TRUE;
+}
