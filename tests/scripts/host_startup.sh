@@ -60,7 +60,10 @@ env -u CELLUA_HEADLESS "$cellua" nocon.lua >stdout 2>stderr </dev/null
 status=$?
 [ "$status" = 0 ] || { echo "no console: exit status $status, expected 0"; fail=1; }
 [ ! -s stdout ] || { echo "no console: standard output got:"; cat stdout; fail=1; }
-printf 'warned\nThe handle is invalid.\r\n\n' >want
+invalid_handle='The handle is invalid.'
+# Wine has system texts of its own (docs/platforms.md).
+[ "${CELLUA_TEST_PLATFORM:-}" = wine ] && invalid_handle='Invalid handle.'
+printf 'warned\n%s\r\n\n' "$invalid_handle" >want
 cmp -s want stderr || { echo "no console: standard error:"; cat -A stderr; fail=1; }
 
 exit $fail

@@ -6,8 +6,9 @@
 //   CELLUA_ATTRS   its attributes at exit
 // The program runs as our debuggee, so its debugger output (what
 // OutputDebugStringA writes) reaches us; it goes to CELLUA_DEBUG_LOG, or to
-// standard error. The console must be there already: under Wine, run this
-// on a terminal (tests/win32/pty-run.py).
+// standard error. The console must be there already (under Wine, run this
+// on a terminal: tests/win32/pty-run.py) unless no input or dump is asked
+// for.
 //
 //   scriptrun.exe PROGRAM.exe ARGS...     exits with the program's status
 #include <windows.h>
@@ -23,8 +24,10 @@
 
 namespace {
 
+FILE *DebugLog = stderr;
+
 [[noreturn]] void Die(const char *what) {
-  std::fprintf(stderr, "scriptrun: %s (error %lu)\n", what, GetLastError());
+  std::fprintf(DebugLog, "scriptrun: %s (error %lu)\n", what, GetLastError());
   std::exit(125);
 }
 
@@ -90,8 +93,8 @@ bool DumpScreen(HANDLE screen, const char *screen_path, const char *attrs_path) 
       const CHAR_INFO &cell = cells[size_t(y) * size.X + x];
       char glyph[4];
       row.append(glyph, cp437::GlyphUtf8((unsigned char)cell.Char.AsciiChar, glyph));
-      char hex[8];
-      std::snprintf(hex, sizeof hex, x ? " %02X" : "%02X", cell.Attributes & 0xFF);
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02X", cell.Attributes & 0xFF);
       attrs += hex;
     }
     row.erase(row.find_last_not_of(' ') + 1);
@@ -115,21 +118,23 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "usage: scriptrun PROGRAM.exe ARGS...\n");
     return 125;
   }
-  HANDLE input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, 0, nullptr);
-  if (input == INVALID_HANDLE_VALUE) Die("no console input");
+  if (const char *path = std::getenv("CELLUA_DEBUG_LOG"); path && *path) {
+    FILE *log = std::fopen(path, "wb");
+    if (!log) Die("cannot write the debug log");
+    DebugLog = log;
+  }
   InputScript script;
+  HANDLE input = INVALID_HANDLE_VALUE;
   if (const char *path = std::getenv("CELLUA_INPUT"); path && *path) {
     std::string error;
     if (!LoadInputScript(path, &script, &error)) {
-      std::fprintf(stderr, "scriptrun: %s\n", error.c_str());
-      return 125;
+      // As the headless console reports a bad record file.
+      std::fprintf(DebugLog, "cellua: %s\n", error.c_str());
+      return 1;
     }
-  }
-  FILE *debug_log = stderr;
-  if (const char *path = std::getenv("CELLUA_DEBUG_LOG"); path && *path) {
-    debug_log = std::fopen(path, "wb");
-    if (!debug_log) Die("cannot write the debug log");
+    input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, 0, nullptr);
+    if (input == INVALID_HANDLE_VALUE) Die("no console input");
   }
 
   std::string command = CommandLine(argc, argv);
@@ -152,8 +157,8 @@ int main(int argc, char **argv) {
     switch (event.dwDebugEventCode) {
       case OUTPUT_DEBUG_STRING_EVENT: {
         std::string text = ReadDebugString(child.hProcess, event.u.DebugString);
-        std::fwrite(text.data(), 1, text.size(), debug_log);
-        std::fflush(debug_log);
+        std::fwrite(text.data(), 1, text.size(), DebugLog);
+        std::fflush(DebugLog);
         break;
       }
       case EXCEPTION_DEBUG_EVENT:
@@ -185,6 +190,6 @@ int main(int argc, char **argv) {
     if (screen == INVALID_HANDLE_VALUE || !DumpScreen(screen, screen_path, attrs_path))
       Die("cannot write the screen dump");
   }
-  if (debug_log != stderr) std::fclose(debug_log);
+  std::fclose(DebugLog);
   return int(status);
 }

@@ -32,13 +32,15 @@ add_test(NAME wine.stop COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/wine-pref
 set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 
-# Called after the script tests exist: ties them to the prefix and leaves out
-# those that Wine's console cannot pass (wine-skips.txt says why).
+# Called after the script tests exist: ties them to the prefix, tells the
+# shell-driven ones where they run (CELLUA_TEST_PLATFORM=wine; Lua scripts
+# ask the module "platform") and leaves out those that Wine's console cannot
+# pass (wine-skips.txt says why).
 function(cellua_wine_script_tests)
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test ${tests})
     if(test MATCHES "^script\\.")
-      set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED wine)
+      set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT CELLUA_TEST_PLATFORM=wine)
     endif()
   endforeach()
   file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/win32/wine-skips.txt skips REGEX "^[a-z0-9_.-]+[ \t]")
