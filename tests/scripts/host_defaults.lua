@@ -10,6 +10,7 @@ function Update() updates = updates + 1 end
 -- Checked when the state is closed, after the last frame.
 closing = newproxy(true)
 getmetatable(closing).__gc = function()
+  debugprint("checked at close")
   t.eq(table.concat(log, " "), "65@0 66@0 27@" .. (updates - 1) .. " moved@" .. (updates - 1))
   t.ok(updates >= 2, "Update ran after focus came back")
 end

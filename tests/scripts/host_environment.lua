@@ -42,7 +42,7 @@ local tohex = {
 }
 for _, case in ipairs(tohex) do
   local a = case[1]
-  t.eq(bit.tohex(a[1], a[2]), case[2], "bit.tohex(" .. tostring(a[1]) .. ", " .. tostring(a[2]) .. ")")
+  t.eq(bit.tohex(unpack(a)), case[2], "bit.tohex(" .. table.concat(a, ", ") .. ")")
 end
 -- Not tail calls, so the messages carry the function's name.
 t.raises("bad argument #1 to 'tohex' (number expected, got no value)", function() local s = bit.tohex() return s end)

@@ -30,7 +30,9 @@ function KeyPressed(_, _, _, char)
   Update = char == "1" and A or C
 end
 
+-- Checked when the state is closed, after the last frame.
 closing = newproxy(true)
 getmetatable(closing).__gc = function()
+  debugprint("checked at close")
   t.eq(table.concat(calls, " "), "key1 A B key2 C")
 end

@@ -18,9 +18,10 @@ local real = tostring
 tostring = function(v) return "<" .. type(v) .. ">" end
 print(1, "s")
 tostring = 5
-t.raises("attempt to call a number value", print, "a")
+local ok, err = pcall(print, "a")
 print()
 tostring = real
+t.ok(not ok and err:find("attempt to call a number value", 1, true), "print with tostring = 5: " .. tostring(err))
 
 -- A piece without a string form stops the line after the earlier pieces.
 t.raises("'tostring' must return a string to 'print'", print, 1,

@@ -4,7 +4,7 @@
 -- as its string form.
 function KeyPressed() error("k", 0) end
 function KeyReleased() error({}) end
-function MouseMoved() error(42) end
+function MouseMoved() error(42, 0) end
 function MousePressed() error("p", 0) end
 function MouseWheel() error("w", 0) end
 function MouseReleased() error("r", 0) end

@@ -25,8 +25,10 @@ end
 Quit()
 Pause(false)
 
+-- Checked when the state is closed, after the last frame.
 closing = newproxy(true)
 getmetatable(closing).__gc = function()
+  debugprint("checked at close")
   t.eq(seen["1"], 0, "the first frame ran after Quit(); Pause(false)")
   t.ok(seen["2"] and seen["2"] > seen["1"], "the run went on after Quit and focus gained")
   t.eq(seen["3"], seen["2"], "no Update while paused by Pause(0)")
