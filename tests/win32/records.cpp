@@ -220,14 +220,16 @@ bool LoadInputScript(const char *path, InputScript *script, std::string *error) 
   return true;
 }
 
-InputFeeder::InputFeeder(HANDLE input, const InputScript *script)
-    : input_(input), script_(script), due_(GetTickCount64()) {
+void InputFeeder::Start() {
+  if (started_) return;
+  started_ = true;
+  due_ = GetTickCount64();
   if (!script_->steps.empty()) due_ += script_->steps[0].wait_ms;
   Feed();
 }
 
 void InputFeeder::Feed() {
-  while (next_ < script_->steps.size() && GetTickCount64() >= due_) {
+  while (started_ && next_ < script_->steps.size() && GetTickCount64() >= due_) {
     const InputStep &step = script_->steps[next_];
     DWORD written = 0;
     if (!step.records.empty())
@@ -237,7 +239,7 @@ void InputFeeder::Feed() {
 }
 
 DWORD InputFeeder::NextDelay() const {
-  if (next_ >= script_->steps.size()) return INFINITE;
+  if (!started_ || next_ >= script_->steps.size()) return INFINITE;
   ULONGLONG now = GetTickCount64();
   return now >= due_ ? 0 : DWORD(due_ - now);
 }

@@ -18,16 +18,19 @@ struct InputScript {
 
 bool LoadInputScript(const char *path, InputScript *script, std::string *error);
 
-// Writes each step's records once its pause has passed.
+// Writes each step's records once its pause has passed, counted from Start
+// (the headless console counts from just before the script is loaded).
 class InputFeeder {
  public:
-  InputFeeder(HANDLE input, const InputScript *script);
+  InputFeeder(HANDLE input, const InputScript *script) : input_(input), script_(script) {}
+  void Start();
   void Feed();
   DWORD NextDelay() const;  // how long until the next step is due, for a wait
 
  private:
   HANDLE input_;
   const InputScript *script_;
+  bool started_ = false;
   size_t next_ = 0;
-  ULONGLONG due_;
+  ULONGLONG due_ = 0;
 };

@@ -111,6 +111,39 @@ bool DumpScreen(HANDLE screen, const char *screen_path, const char *attrs_path) 
   return ok;
 }
 
+HANDLE OpenConsole(const char *name, BOOL inherit) {
+  SECURITY_ATTRIBUTES security = {sizeof security, nullptr, inherit};
+  return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &security,
+                     OPEN_EXISTING, 0, nullptr);
+}
+
+// On a console, the program's standard input and output are handles of
+// the console input and of the buffer shown now, as Windows gives a console
+// program. (Under Wine the standard handles that come from a terminal
+// write to whichever buffer is active at the time, so they are not passed
+// on.)
+void GiveConsoleHandles(STARTUPINFOA *startup) {
+  DWORD mode;
+  if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return;
+  startup->hStdInput = OpenConsole("CONIN$", TRUE);
+  startup->hStdOutput = OpenConsole("CONOUT$", TRUE);
+  startup->hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  if (startup->hStdInput == INVALID_HANDLE_VALUE || startup->hStdOutput == INVALID_HANDLE_VALUE)
+    Die("cannot open the console");
+  startup->dwFlags |= STARTF_USESTDHANDLES;
+}
+
+// CONOUT$ is the buffer the console shows.
+void WriteDumps() {
+  const char *screen_path = std::getenv("CELLUA_SCREEN");
+  const char *attrs_path = std::getenv("CELLUA_ATTRS");
+  if ((!screen_path || !*screen_path) && (!attrs_path || !*attrs_path)) return;
+  HANDLE screen = OpenConsole("CONOUT$", FALSE);
+  if (screen == INVALID_HANDLE_VALUE || !DumpScreen(screen, screen_path, attrs_path))
+    Die("cannot write the screen dump");
+  CloseHandle(screen);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -132,14 +165,14 @@ int main(int argc, char **argv) {
       std::fprintf(DebugLog, "cellua: %s\n", error.c_str());
       return 1;
     }
-    input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                        OPEN_EXISTING, 0, nullptr);
+    input = OpenConsole("CONIN$", FALSE);
     if (input == INVALID_HANDLE_VALUE) Die("no console input");
   }
 
   std::string command = CommandLine(argc, argv);
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
+  GiveConsoleHandles(&startup);
   PROCESS_INFORMATION child = {};
   if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, DEBUG_ONLY_THIS_PROCESS, nullptr,
                       nullptr, &startup, &child))
@@ -162,8 +195,12 @@ int main(int argc, char **argv) {
         break;
       }
       case EXCEPTION_DEBUG_EVENT:
-        // Only the loader's breakpoint is ours; the program handles the rest.
-        if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
+        // Only the loader's breakpoint is ours: the program is loaded and
+        // about to run, so the scripted input starts. The program handles
+        // every other exception.
+        if (event.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_BREAKPOINT)
+          feeder.Start();
+        else
           reply = DBG_EXCEPTION_NOT_HANDLED;
         break;
       case CREATE_PROCESS_DEBUG_EVENT:
@@ -173,6 +210,9 @@ int main(int argc, char **argv) {
         if (event.u.LoadDll.hFile) CloseHandle(event.u.LoadDll.hFile);
         break;
       case EXIT_PROCESS_DEBUG_EVENT:
+        // Dumped before the program goes on to its end: once its handles
+        // are closed, the console may show another buffer than it left.
+        WriteDumps();
         status = event.u.ExitProcess.dwExitCode;
         running = false;
         break;
@@ -181,15 +221,6 @@ int main(int argc, char **argv) {
     feeder.Feed();
   }
   WaitForSingleObject(child.hProcess, INFINITE);
-
-  const char *screen_path = std::getenv("CELLUA_SCREEN");
-  const char *attrs_path = std::getenv("CELLUA_ATTRS");
-  if ((screen_path && *screen_path) || (attrs_path && *attrs_path)) {
-    HANDLE screen = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-    if (screen == INVALID_HANDLE_VALUE || !DumpScreen(screen, screen_path, attrs_path))
-      Die("cannot write the screen dump");
-  }
   std::fclose(DebugLog);
   return int(status);
 }
