@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "console/cellbuffer.h"
 #include "console/values.h"
 #include "host/host.h"
 
@@ -125,7 +126,7 @@ int main(int argc, char **argv) {
   RegisterFunctions(L);
   lua_pop(L, 1);
   CreateHandleMetatable(L);
-  // The cell buffer metatable: CreateCellBufferMetatable(L) from console/cellbuffer.h.
+  CreateCellBufferMetatable(L);
   PublishStdHandles(L);
   CaptureTimerOrigin();
   if (!RunScript(L, argc, argv)) {

@@ -11,6 +11,52 @@ const luaL_Reg ConsoleFunctions[] = {
     {"Sleep", ScriptSleep}, // 3
     {"GetMillis", GetMillis}, // 4
     {"GetLastError", ScriptGetLastError}, // 5
+    {"NewCharInfoBuffer", NewCharInfoBuffer}, // 6
+    {"CloseHandle", ScriptCloseHandle}, // 7
+    {"ReadOutput", ReadOutput}, // 8
+    {"WriteOutput", WriteOutput}, // 9
+    {"ReadOutputCharacter", ReadOutputCharacter}, // 10
+    {"ReadOutputAttribute", ReadOutputAttribute}, // 11
+    {"WriteOutputCharacter", WriteOutputCharacter}, // 12
+    {"WriteOutputAttribute", WriteOutputAttribute}, // 13
+    {"FillOutputCharacter", FillOutputCharacter}, // 14
+    {"FillOutputAttribute", FillOutputAttribute}, // 15
+    {"GetScreenBufferInfo", GetScreenBufferInfo}, // 16
+    {"GetScreenBufferInfoEx", GetScreenBufferInfoEx}, // 17
+    {"GetScreenBufferSize", GetScreenBufferSize}, // 18
+    {"GetCursorPosition", GetCursorPosition}, // 19
+    {"GetTextAttribute", GetTextAttribute}, // 20
+    {"GetScreenBufferRect", GetScreenBufferRect}, // 21
+    {"GetPopupAttributes", GetPopupAttributes}, // 22
+    {"GetFullscreenSupported", GetFullscreenSupported}, // 23
+    {"GetColor", GetColor}, // 24
+    {"SetScreenBufferInfoEx", SetScreenBufferInfoEx}, // 25
+    {"SetColor", SetColor}, // 26
+    {"GetLargestWindowSize", GetLargestWindowSize}, // 27
+    {"GetCursorInfo", ScriptGetCursorInfo}, // 28
+    {"GetCursorSize", GetCursorSize}, // 29
+    {"GetCursorVisible", GetCursorVisible}, // 30
+    {"GetCurrentFont", GetCurrentFont}, // 31
+    {"GetHistoryInfo", GetHistoryInfo}, // 32
+    {"SetHistoryInfo", SetHistoryInfo}, // 33
+    {"GetSelectionInfo", GetSelectionInfo}, // 34
+    {"SetActiveScreenBuffer", SetActiveScreenBuffer}, // 35
+    {"SetScreenBufferSize", SetScreenBufferSize}, // 36
+    {"SetCursorPosition", SetCursorPosition}, // 37
+    {"SetCursorInfo", SetCursorInfo}, // 38
+    {"SetCursorSize", SetCursorSize}, // 39
+    {"SetCursorVisible", SetCursorVisible}, // 40
+    {"ScrollScreenBuffer", ScrollScreenBuffer}, // 41
+    {"SetWindowInfo", SetWindowInfo}, // 42
+    {"SetTextAttribute", SetTextAttribute}, // 43
+    {"GetTitle", GetTitle}, // 44
+    {"GetOriginalTitle", GetOriginalTitle}, // 45
+    {"SetTitle", SetTitle}, // 46
+    {"CreateScreenBuffer", CreateScreenBuffer}, // 47
+    {"GetMode", GetMode}, // 48
+    {"Read", Read}, // 49
+    {"SetMode", SetMode}, // 50
+    {"Write", Write}, // 51
     {NULL, NULL},
 };
 // clang-format on

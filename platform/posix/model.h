@@ -47,6 +47,7 @@ struct InputBuffer {
                ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS |
                ENABLE_AUTO_POSITION;
   int handleCount = 0;
+  std::string cooked;  // the part of a finished cooked line not yet read
 };
 
 enum class ObjectKind { Input, Screen, File };
@@ -82,6 +83,7 @@ struct Console {
   ScreenBuffer *active = nullptr;
   std::string title;
   std::string originalTitle;
+  bool titlesKnown = false;  // both titles are set from the command line on first use
   CONSOLE_HISTORY_INFO history{sizeof(CONSOLE_HISTORY_INFO), 50, 4, 0};
   COORD largestWindow{};  // largest window the display can show
   COORD fontSize{8, 16};  // cell size in pixels

@@ -100,9 +100,11 @@ HANDLE WINAPI GetStdHandle(DWORD nStdHandle) {
 }
 
 // A screen buffer lives while a handle names it or it is active; the input
-// buffer lives as long as the console.
+// buffer lives as long as the console. INVALID_HANDLE_VALUE is the process's
+// own pseudo-handle, which closes successfully and stays open.
 BOOL WINAPI CloseHandle(HANDLE hObject) {
   model::Console &con = model::TheConsole();
+  if (hObject == INVALID_HANDLE_VALUE) return TRUE;
   model::HandleEntry *entry = model::LookupHandle(hObject);
   if (!entry) return FALSE;
   if (entry->kind == model::ObjectKind::Screen && entry->screen) entry->screen->handleCount--;

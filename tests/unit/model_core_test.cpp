@@ -194,6 +194,7 @@ TEST_F(ModelCore, ClosingHandlesFreesBuffersNotActive) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
   EXPECT_TRUE(CloseHandle(in));
   EXPECT_FALSE(CloseHandle(in));
+  EXPECT_TRUE(CloseHandle(INVALID_HANDLE_VALUE));
 }
 
 INPUT_RECORD Key(WORD vk) {

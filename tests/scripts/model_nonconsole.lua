@@ -1,0 +1,16 @@
+-- Without a console (no CELLUA_HEADLESS, standard streams redirected) the
+-- standard handles are files: console output fails with the invalid-handle
+-- error and shows nowhere, input is never pending, debugger output still
+-- reaches standard error.
+--! env CELLUA_HEADLESS=
+local t = require "check"
+print("not shown")
+t.eq(GetLastError(), "The handle is invalid.\r\n")
+local frames = 0
+function Update()
+  frames = frames + 1
+  if frames == 3 then
+    debugprint("three frames")
+    Quit()
+  end
+end
