@@ -133,11 +133,14 @@ void GiveConsoleHandles(STARTUPINFOA *startup) {
   startup->dwFlags |= STARTF_USESTDHANDLES;
 }
 
-// CONOUT$ is the buffer the console shows.
+// CONOUT$ is the buffer the console shows. Without a console there is
+// nothing to dump, as without the headless console.
 void WriteDumps() {
   const char *screen_path = std::getenv("CELLUA_SCREEN");
   const char *attrs_path = std::getenv("CELLUA_ATTRS");
   if ((!screen_path || !*screen_path) && (!attrs_path || !*attrs_path)) return;
+  DWORD mode;
+  if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return;
   HANDLE screen = OpenConsole("CONOUT$", FALSE);
   if (screen == INVALID_HANDLE_VALUE || !DumpScreen(screen, screen_path, attrs_path))
     Die("cannot write the screen dump");
