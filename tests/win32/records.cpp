@@ -139,8 +139,8 @@ bool ParseMouse(const std::vector<std::string> &w, INPUT_RECORD *r, std::string 
   DWORD buttons = 0, flags = 0, state = 0;
   if (!ParseCoordWords(w, "mouse X Y", &mouse.dwMousePosition, error) || !SplitFields(w, 3, &fields, error) ||
       !fields.Number("buttons", 0xFFFFFFFF, &buttons, error) ||
-      !fields.Number("flags", 0xFFFFFFFF, &flags, error) || !fields.Number("state", 0xFFFFFFFF, &state, error) ||
-      fields.Leftover(error))
+      !fields.Number("flags", 0xFFFFFFFF, &flags, error) ||
+      !fields.Number("state", 0xFFFFFFFF, &state, error) || fields.Leftover(error))
     return false;
   mouse.dwButtonState = buttons;
   mouse.dwEventFlags = flags;

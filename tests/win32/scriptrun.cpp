@@ -15,7 +15,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -213,8 +212,8 @@ int main(int argc, char **argv) {
         if (event.u.LoadDll.hFile) CloseHandle(event.u.LoadDll.hFile);
         break;
       case EXIT_PROCESS_DEBUG_EVENT:
-        // Dumped before the program goes on to its end: once its handles
-        // are closed, the console may show another buffer than it left.
+        // The screen as the program leaves it, dumped before its handles
+        // are closed, as the headless console dumps it at exit.
         WriteDumps();
         status = event.u.ExitProcess.dwExitCode;
         running = false;
