@@ -19,4 +19,12 @@ for dll in $dlls; do
   esac
 done
 echo "cellua.exe imports: $(echo $dlls)"
+# The calls that some consoles lack are looked up at run time
+# (platform/win32/optional.h); a static import of one would stop the
+# program before main wherever it is missing.
+optional='GetConsole(History|Selection)Info|SetConsoleHistoryInfo|(Get|Set)ConsoleScreenBufferInfoEx|GetCurrentConsoleFont|GetConsoleOriginalTitleA'
+if x86_64-w64-mingw32-objdump -p "$build/cellua.exe" | grep -Ew "$optional"; then
+  echo "cellua.exe imports a console call that is to be resolved at run time" >&2
+  exit 1
+fi
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
