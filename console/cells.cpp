@@ -38,9 +38,11 @@ enum { FirstBlockCells = 4096 };
 
 // Reads a run of at most `count` cells from `at`. The block starts small and
 // doubles, reading again, only while the console fills it and the count asks
-// for more, so a huge or negative count costs at most twice the cells from
-// `at` to the end of the screen buffer. Usual runs take one read. Gives false
-// when the console fails; the block stays on the stack either way.
+// for more, so for a huge or negative count the last block holds at most
+// twice the cells from `at` to the end of the screen buffer, and the blocks
+// of one call together (the earlier ones garbage by then) at most four times.
+// Usual runs take one read. Gives false when the console fails; the block
+// stays on the stack either way.
 static bool ReadRun(lua_State *L, HANDLE h, DWORD count, COORD at, size_t cellBytes, RunReader reader,
                     RunBlock *run) {
   run->length = count < FirstBlockCells ? count : DWORD(FirstBlockCells);

@@ -102,8 +102,16 @@ static bool RunScript(lua_State *L, int argc, char **argv) {
     ReportScriptError(L, "Lua script load error:\n%s\n");
     return false;
   }
+  // The stack starts with room for a few dozen values; pushing more
+  // arguments than that without growing it would write past its end.
+  const int count = argc - 2;
+  if (!lua_checkstack(L, count)) {
+    lua_pushliteral(L, "stack overflow (too many arguments to script)");
+    ReportScriptError(L, "Lua script run error:\n%s\n");
+    return false;
+  }
   for (int i = 2; i < argc; i++) lua_pushstring(L, argv[i]);
-  if (lua_pcall(L, argc - 2, 0, 0) != 0) {
+  if (lua_pcall(L, count, 0, 0) != 0) {
     ReportScriptError(L, "Lua script run error:\n%s\n");
     return false;
   }

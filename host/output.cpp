@@ -116,9 +116,11 @@ int PanicHandler(lua_State *L) {
   return 0;
 }
 
+// An error value without a string form (a table, say) shows as "(null)",
+// spelt out here because "%s" is undefined for a null pointer.
 void ReportScriptError(lua_State *L, const char *format) {
   const char *message = lua_tolstring(L, -1, NULL);
   SetConsoleTextAttribute(StdOutHandle, ErrorAttribute);
-  DebugConsolePrintf(format, message);
+  DebugConsolePrintf(format, message ? message : "(null)");
   lua_pop(L, 1);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What cellua shows and the status it ends with when it cannot run a script
-# (none given, a missing file, a syntax error, a failing main chunk), and a
-# run whose standard handles are plain files rather than a console.
+# (none given, a missing file, a syntax error, a failing main chunk, more
+# arguments than Lua's stack takes), many arguments, and a run whose
+# standard handles are plain files rather than a console.
 #   host_startup.sh path/to/cellua
 set -u
 cellua=$(realpath "$1")
@@ -38,6 +39,14 @@ printf 'function Update() debugprint("FAIL Update ran") end\nerror("boom " .. se
 report="Lua script run error:
 boom.lua:2: boom 2"
 run "run error" 1 "$report" "$report" boom.lua x y
+
+# Arguments beyond the stack's initial room reach the main chunk; more than
+# Lua's C stack limit allows are a run error, not a crash.
+printf 'print(select("#", ...) .. " " .. select(300, ...))\nQuit()\n' >many.lua
+run "300 arguments" 0 "300 300" "" many.lua $(seq 300)
+report="Lua script run error:
+stack overflow (too many arguments to script)"
+run "10000 arguments" 1 "$report" "$report" many.lua $(seq 10000)
 
 # Without a console the host's output is lost without an error, the pump
 # finds no input (and, paused, does not wait for any), and the failure of

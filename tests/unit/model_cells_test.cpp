@@ -2,7 +2,10 @@
 // buffer drawn as text: one string per row, one character per cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -324,6 +327,190 @@ TEST_F(ModelCells, AccessAndHandleFailures) {
     }
     EXPECT_EQ(Text(), (Rows{"abcde", "fghij", "klmno"}));
     EXPECT_TRUE(op.call(allowed));
+  }
+}
+
+// Random rectangles, coordinates and counts on small screen buffers, the
+// 16-bit extremes among them, each checked cell by cell against the plain
+// rule of its operation. Arrays are sized exactly, so under the sanitizers a
+// cell touched past either end fails at once.
+class ModelCellsRandom : public ::testing::Test {
+ protected:
+  std::mt19937 random{20261222};
+
+  int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
+  SHORT Short() {
+    static const SHORT extremes[] = {-32768, -32767, -1, 32766, 32767};
+    return Pick(0, 9) == 0 ? extremes[Pick(0, 4)] : SHORT(Pick(-8, 8));
+  }
+  COORD Coord() { return {Short(), Short()}; }
+  SMALL_RECT Rect() { return {Short(), Short(), Short(), Short()}; }
+
+  // A fresh console whose cells are all different.
+  model::ScreenBuffer &NewScreen() {
+    model::ModelInit({SHORT(Pick(1, 7)), SHORT(Pick(1, 5))}, nullptr);
+    model::ScreenBuffer &screen = *model::TheConsole().active;
+    for (size_t i = 0; i < screen.cells.size(); ++i) screen.cells[i] = Cell(i, 0x100);
+    return screen;
+  }
+  static CHAR_INFO Cell(size_t i, WORD tag) {
+    CHAR_INFO cell{};
+    cell.Char.UnicodeChar = WCHAR(i);
+    cell.Attributes = tag;
+    return cell;
+  }
+  static bool Same(const CHAR_INFO &a, const CHAR_INFO &b) {
+    return a.Char.UnicodeChar == b.Char.UnicodeChar && a.Attributes == b.Attributes;
+  }
+};
+
+TEST_F(ModelCellsRandom, RectangleCopiesTouchExactlyTheCellsThatCorrespond) {
+  for (int round = 0; round < 3000; ++round) {
+    model::ScreenBuffer &screen = NewScreen();
+    HANDLE out = model::TheConsole().stdOut;
+    COORD arraySize{SHORT(Pick(-2, 5)), SHORT(Pick(-2, 5))};
+    size_t arrayCells = arraySize.X > 0 && arraySize.Y > 0 ? size_t(arraySize.X * arraySize.Y) : 0;
+    // An array without cells still has an address: one cell that must not change.
+    std::vector<CHAR_INFO> array(std::max<size_t>(arrayCells, 1));
+    for (size_t i = 0; i < array.size(); ++i) array[i] = Cell(i, 0x200);
+    const std::vector<CHAR_INFO> screenBefore = screen.cells, arrayBefore = array;
+    COORD coord = Coord();
+    const SMALL_RECT request = Rect();
+    bool write = Pick(0, 1) == 1;
+    SMALL_RECT region = request;
+    ASSERT_TRUE(write ? WriteConsoleOutputA(out, array.data(), arraySize, coord, &region)
+                      : ReadConsoleOutputA(out, array.data(), arraySize, coord, &region));
+
+    // The cells a copy should touch, and the rectangle they make.
+    int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    std::vector<CHAR_INFO> screenWant = screenBefore, arrayWant = arrayBefore;
+    for (int y = 0; y < screen.size.Y; ++y) {
+      for (int x = 0; x < screen.size.X; ++x) {
+        int ax = coord.X + x - request.Left, ay = coord.Y + y - request.Top;
+        bool copied = x >= request.Left && x <= request.Right && y >= request.Top && y <= request.Bottom &&
+                      ax >= 0 && ax < arraySize.X && ay >= 0 && ay < arraySize.Y;
+        if (!copied) continue;
+        size_t s = size_t(y * screen.size.X + x), a = size_t(ay * arraySize.X + ax);
+        if (write)
+          screenWant[s] = arrayBefore[a];
+        else
+          arrayWant[a] = screenBefore[s];
+        left = std::min(left, x), top = std::min(top, y), right = std::max(right, x),
+        bottom = std::max(bottom, y);
+      }
+    }
+    SCOPED_TRACE(::testing::Message()
+                 << "round " << round << (write ? " write" : " read") << " screen " << screen.size.X << "x"
+                 << screen.size.Y << " array " << arraySize.X << "x" << arraySize.Y << " coord " << coord.X
+                 << "," << coord.Y << " region " << request.Left << "," << request.Top << "," << request.Right
+                 << "," << request.Bottom);
+    if (left == INT32_MAX) {
+      ExpectRect(region, request.Left, request.Top, SHORT(request.Left - 1), SHORT(request.Top - 1));
+    } else {
+      ExpectRect(region, left, top, right, bottom);
+    }
+    for (size_t i = 0; i < screenWant.size(); ++i) ASSERT_TRUE(Same(screen.cells[i], screenWant[i])) << i;
+    for (size_t i = 0; i < arrayWant.size(); ++i) ASSERT_TRUE(Same(array[i], arrayWant[i])) << i;
+  }
+}
+
+TEST_F(ModelCellsRandom, RunsHandleTheCellsFromTheStartToTheEndAtMost) {
+  for (int round = 0; round < 2000; ++round) {
+    model::ScreenBuffer &screen = NewScreen();
+    HANDLE out = model::TheConsole().stdOut;
+    const std::vector<CHAR_INFO> before = screen.cells;
+    COORD start = Coord();
+    static const DWORD huge[] = {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+    DWORD length = Pick(0, 4) == 0 ? huge[Pick(0, 2)] : DWORD(Pick(0, 40));
+    size_t cells = before.size();
+    bool inside = screen.Contains(start.X, start.Y);
+    size_t first = inside ? size_t(start.Y * screen.size.X + start.X) : cells;
+    DWORD want = DWORD(std::min<size_t>(length, cells - first));
+    std::vector<char> chars(std::min<size_t>(length, cells));
+    std::vector<WORD> attrs(chars.size());
+    for (size_t i = 0; i < chars.size(); ++i) chars[i] = char('A' + i), attrs[i] = WORD(0x300 + i);
+    int op = Pick(0, 5);
+    SCOPED_TRACE(::testing::Message()
+                 << "round " << round << " op " << op << " screen " << screen.size.X << "x" << screen.size.Y
+                 << " start " << start.X << "," << start.Y << " length " << length);
+    DWORD done = 12345;
+    switch (op) {
+      case 0:
+        ASSERT_TRUE(ReadConsoleOutputCharacterA(out, chars.data(), length, start, &done));
+        break;
+      case 1:
+        ASSERT_TRUE(ReadConsoleOutputAttribute(out, attrs.data(), length, start, &done));
+        break;
+      case 2:
+        ASSERT_TRUE(WriteConsoleOutputCharacterA(out, chars.data(), length, start, &done));
+        break;
+      case 3:
+        ASSERT_TRUE(WriteConsoleOutputAttribute(out, attrs.data(), length, start, &done));
+        break;
+      case 4:
+        ASSERT_TRUE(FillConsoleOutputCharacterA(out, '#', length, start, &done));
+        break;
+      case 5:
+        ASSERT_TRUE(FillConsoleOutputAttribute(out, 0x4E, length, start, &done));
+        break;
+    }
+    ASSERT_EQ(done, want);
+    for (size_t i = 0; i < cells; ++i) {
+      bool inRun = i >= first && i < first + want;
+      if (!inRun || op < 2) {
+        ASSERT_TRUE(Same(screen.cells[i], before[i])) << i;
+        continue;
+      }
+      CHAR_INFO expected = before[i];
+      size_t k = i - first;
+      if (op == 2) expected.Char.UnicodeChar = WCHAR((unsigned char)chars[k]);
+      if (op == 3) expected.Attributes = attrs[k];
+      if (op == 4) expected.Char.UnicodeChar = '#';
+      if (op == 5) expected.Attributes = 0x4E;
+      ASSERT_TRUE(Same(screen.cells[i], expected)) << i;
+    }
+    for (DWORD k = 0; op < 2 && k < want; ++k) {
+      if (op == 0) {
+        ASSERT_EQ(chars[k], char(before[first + k].Char.UnicodeChar));
+      } else {
+        ASSERT_EQ(attrs[k], before[first + k].Attributes);
+      }
+    }
+  }
+}
+
+TEST_F(ModelCellsRandom, ScrollsPullEachCellFromItsSourceOrFillIt) {
+  for (int round = 0; round < 3000; ++round) {
+    model::ScreenBuffer &screen = NewScreen();
+    HANDLE out = model::TheConsole().stdOut;
+    const std::vector<CHAR_INFO> before = screen.cells;
+    SMALL_RECT scroll = Rect(), clip = Rect();
+    bool clipped = Pick(0, 1) == 1;
+    COORD dest = Coord();
+    CHAR_INFO fill = Cell(0xFF, 0x4E);
+    SCOPED_TRACE(::testing::Message()
+                 << "round " << round << " screen " << screen.size.X << "x" << screen.size.Y << " scroll "
+                 << scroll.Left << "," << scroll.Top << "," << scroll.Right << "," << scroll.Bottom
+                 << " clip " << (clipped ? "" : "none ") << clip.Left << "," << clip.Top << "," << clip.Right
+                 << "," << clip.Bottom << " dest " << dest.X << "," << dest.Y);
+    ASSERT_TRUE(ScrollConsoleScreenBufferA(out, &scroll, clipped ? &clip : nullptr, dest, &fill));
+    int dx = dest.X - scroll.Left, dy = dest.Y - scroll.Top;
+    auto inScroll = [&](int x, int y) {
+      return screen.Contains(x, y) && x >= scroll.Left && x <= scroll.Right && y >= scroll.Top &&
+             y <= scroll.Bottom;
+    };
+    for (int y = 0; y < screen.size.Y; ++y) {
+      for (int x = 0; x < screen.size.X; ++x) {
+        size_t i = size_t(y * screen.size.X + x);
+        bool inClip = !clipped || (x >= clip.Left && x <= clip.Right && y >= clip.Top && y <= clip.Bottom);
+        CHAR_INFO want = before[i];
+        if (inClip && inScroll(x - dx, y - dy))
+          want = before[size_t((y - dy) * screen.size.X + x - dx)];
+        else if (inClip && inScroll(x, y))
+          want = fill;
+        ASSERT_TRUE(Same(screen.cells[i], want)) << x << "," << y;
+      }
+    }
   }
 }
 
