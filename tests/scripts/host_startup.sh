@@ -46,7 +46,8 @@ printf 'print(select("#", ...) .. " " .. select(300, ...))\nQuit()\n' >many.lua
 run "300 arguments" 0 "300 300" "" many.lua $(seq 300)
 report="Lua script run error:
 stack overflow (too many arguments to script)"
-run "10000 arguments" 1 "$report" "$report" many.lua $(seq 10000)
+# One-letter arguments keep the command line within Windows' 32767 characters.
+run "10000 arguments" 1 "$report" "$report" many.lua $(printf 'x %.0s' $(seq 10000))
 
 # Without a console the host's output is lost without an error, the pump
 # finds no input (and, paused, does not wait for any), and the failure of

@@ -38,13 +38,18 @@ std::string WindowsPath(const char *path) {
   return s;
 }
 
-// The command line of the program and its arguments, quoted as the C
-// runtime's parser reads it back.
+// The command line of the program and its arguments, quoted where needed
+// as the C runtime's parser reads it back (quoting every argument would
+// spend the 32767 characters a command line may have sooner).
 std::string CommandLine(int argc, char **argv) {
   std::string line;
   for (int i = 1; i < argc; i++) {
     std::string arg = i == 1 ? WindowsPath(argv[i]) : argv[i];
     if (i > 1) line += ' ';
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) {
+      line += arg;
+      continue;
+    }
     line += '"';
     size_t slashes = 0;
     for (char c : arg) {
