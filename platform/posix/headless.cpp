@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/posix/cp437.h"
 
@@ -80,6 +78,9 @@ static bool ParseCharacter(std::string_view s, int *byte) {
     if ((c & 0xC0) != 0x80) return false;
     cp = (cp << 6) | (c & 0x3F);
   }
+  // The shortest form only: an overlong sequence is no character.
+  static const uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[length]) return false;
   *byte = cp437::FromUnicode(cp);
   return *byte >= 0;
 }
@@ -91,6 +92,9 @@ struct Field {
   bool seen;
 };
 
+// Due times stop growing here (about 35 years), so that one added to the
+// clock's origin in nanoseconds cannot overflow.
+static constexpr int64_t kLatestDueMs = int64_t(1) << 40;
 static constexpr int64_t kWord = 0xFFFF;
 static constexpr int64_t kDword = 0xFFFFFFFF;
 
@@ -233,7 +237,7 @@ static bool ParseLine(std::string_view line, int64_t *due, std::vector<ScriptedR
   if (t[0] == "wait") {
     int64_t ms;
     if (!ParsePositional(t, 1, "milliseconds", 0, kDword, &ms, error) || !NoMore(t, 2, error)) return false;
-    *due += ms;
+    *due = std::min(*due + ms, kLatestDueMs);
     return true;
   }
   for (const RecordKind &kind : kRecordKinds) {
@@ -374,16 +378,30 @@ static const model::Frontend kFrontend = {Poll, WaitInput, nullptr, nullptr, nul
   exit(1);
 }
 
+// Reads the whole file; a path that opens but cannot be read (a directory)
+// fails like one that does not open.
+static bool ReadWholeFile(const char *path, std::string *text) {
+  FILE *f = fopen(path, "rb");
+  if (!f) return false;
+  char chunk[4096];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, n);
+  bool ok = !ferror(f);
+  int readError = errno;
+  fclose(f);
+  errno = readError;
+  return ok;
+}
+
 static void LoadScript(const char *path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file.is_open()) Fail(std::string("cannot read CELLUA_INPUT file ") + path + ": " + strerror(errno));
-  std::stringstream text;
-  text << file.rdbuf();
+  std::string text;
+  if (!ReadWholeFile(path, &text))
+    Fail(std::string("cannot read CELLUA_INPUT file ") + path + ": " + strerror(errno));
   int line = 0;
   std::string error;
   Script.clear();
   NextScripted = 0;
-  if (!ParseRecords(text.str(), &Script, &line, &error))
+  if (!ParseRecords(text, &Script, &line, &error))
     Fail(std::string(path) + ":" + std::to_string(line) + ": " + error);
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/posix/headless.h"
 #include "platform/posix/model.h"
+#include "platform/posix/terminal.h"
 
 namespace model {
 
@@ -14,7 +15,7 @@ static bool AttachFrontend() {
     headless::Start(headless);
     return true;
   }
-  return false;
+  return terminal::TerminalAttach();
 }
 
 void StartConsole() {

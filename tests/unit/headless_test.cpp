@@ -88,6 +88,21 @@ TEST(RecordFile, WaitsAccumulateAndCommentsAreSkipped) {
   EXPECT_EQ(records[2].dueMs, 166);
 }
 
+TEST(RecordFile, LongWaitsStayWithinTheClock) {
+  // 3000 of the longest waits: over 400 years, more than the nanosecond
+  // clock that the front end sleeps on can count.
+  std::string text = "focus 1\n";
+  for (int i = 0; i < 3000; i++) text += "wait 0xFFFFFFFF\n";
+  text += "focus 0\n";
+  std::vector<headless::ScriptedRecord> records;
+  int line = 0;
+  std::string error;
+  ASSERT_TRUE(headless::ParseRecords(text, &records, &line, &error)) << error;
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_GT(records[1].dueMs, int64_t(0xFFFFFFFF) * 200);  // longer than any run
+  EXPECT_LT(records[1].dueMs, INT64_MAX / 1'000'000 / 2);
+}
+
 TEST(RecordFile, MalformedLinesNameTheirLine) {
   struct Case {
     const char *text;
@@ -102,6 +117,8 @@ TEST(RecordFile, MalformedLinesNameTheirLine) {
       {"key down 65 char=ab", 1, "bad value 'ab' for char"},
       {"key down 65 char=0x100", 1, "bad value '0x100' for char"},
       {"key down 65 char=\xE2\x82\xAC", 1, "for char"},
+      {"key down 65 char=\xC1\x81", 1, "for char"},  // 'A' in an overlong form
+      {"key down 65 char=\xE0\x80\xA0", 1, "for char"},
       {"key down 65 repeat=1 repeat=2", 1, "'repeat' given twice"},
       {"key down 65 colour=3", 1, "unexpected 'colour=3'"},
       {"\n\nmouse 1", 3, "missing Y"},
@@ -238,8 +255,11 @@ TEST_F(HeadlessRun, BadConfigurationEndsTheRun) {
   Input("focus 1\nwait x\n");
   std::string pattern = dir + "/input:2: bad milliseconds 'x'";
   EXPECT_EXIT(headless::Start("80x25"), ::testing::ExitedWithCode(1), pattern);
-  setenv("CELLUA_INPUT", (dir + "/missing").c_str(), 1);
-  EXPECT_EXIT(headless::Start("80x25"), ::testing::ExitedWithCode(1), "cannot read CELLUA_INPUT file");
+  for (std::string path : {dir + "/missing", dir}) {
+    setenv("CELLUA_INPUT", path.c_str(), 1);
+    EXPECT_EXIT(headless::Start("80x25"), ::testing::ExitedWithCode(1), "cannot read CELLUA_INPUT file")
+        << path;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,480 @@
+// The terminal front end: takes the terminal at attach, presents the active
+// buffer's window, follows resizes, reads input bytes, and gives the terminal
+// back on every way out of the process.
+#include "platform/posix/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/posix/cp437.h"
+#include "platform/posix/model.h"
+#include "platform/posix/render.h"
+
+namespace terminal {
+
+// The sequences that take the terminal and give it back, once each.
+#define ESC "\x1b"
+#define CSI ESC "["
+static constexpr std::string_view kEnterAltScreen =
+    CSI "?1049h";                                            // save the cursor, use the alternate screen
+static constexpr std::string_view kPushTitle = CSI "22;0t";  // save the window and icon titles
+static constexpr std::string_view kCancel = "\x18";          // CAN: abandon a sequence a signal cut short
+static constexpr std::string_view kEndSync = CSI "?2026l";   // end a synchronized update left open
+static constexpr std::string_view kResetPen = CSI "0m";      // SGR 0: default colours, no attributes
+static constexpr std::string_view kResetPalette =
+    ESC "]104\a";  // OSC 104: every palette slot as the theme has it
+static constexpr std::string_view kDefaultCursor = CSI "0 q";      // DECSCUSR 0: the user's cursor shape
+static constexpr std::string_view kShowCursor = CSI "?25h";        // DECTCEM: cursor visible
+static constexpr std::string_view kLeaveAltScreen = CSI "?1049l";  // normal screen and cursor back
+static constexpr std::string_view kPopTitle = CSI "23;0t";         // the saved titles back
+
+namespace {
+
+int OutFd = -1;  // the terminal: standard output
+int InFd = -1;   // standard input when it is the terminal too
+termios Saved{};
+termios Raw{};
+int WakePipe[2] = {-1, -1};  // signal handlers wake a waiting poll through it
+
+// Written by signal handlers: only these and async-signal-safe calls there.
+volatile sig_atomic_t Attached = 0;  // the terminal is ours for this process
+volatile sig_atomic_t Taken = 0;     // ... and in our modes right now
+volatile sig_atomic_t Resized = 0;
+volatile sig_atomic_t Resumed = 0;
+
+// Precomputed so that signal handlers only write them.
+char TakeBytes[512];
+size_t TakeLength = 0;
+char GiveBytes[sizeof TakeBytes];
+size_t GiveLength = 0;
+std::string ExtraOn, ExtraOff;
+
+const int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction OldActions[NSIG];
+alignas(16) char AltStack[64 * 1024];
+
+render::Screen Screen;
+std::string Out;
+std::vector<CHAR_INFO> Composed;  // the window fitted to the terminal when their sizes differ
+int Cols = 80;
+int Rows = 24;
+int64_t LastPresentNs = 0;
+// A script that never waits still gets at most this many presents a second.
+constexpr int64_t kMinPresentInterval = 1'000'000'000 / 250;
+
+void Append(char *buffer, size_t *length, std::string_view bytes) {
+  size_t n = std::min(bytes.size(), sizeof TakeBytes - *length);
+  memcpy(buffer + *length, bytes.data(), n);
+  *length += n;
+}
+
+void BuildSequences() {
+  TakeLength = 0;
+  for (std::string_view s : {kEnterAltScreen, kPushTitle, std::string_view(ExtraOn)})
+    Append(TakeBytes, &TakeLength, s);
+  GiveLength = 0;
+  for (std::string_view s : {kCancel, kEndSync, std::string_view(ExtraOff), kResetPen, kResetPalette,
+                             kDefaultCursor, kShowCursor, kLeaveAltScreen, kPopTitle})
+    Append(GiveBytes, &GiveLength, s);
+}
+
+// Async-signal-safe. False when the terminal is gone.
+bool WriteAll(const char *bytes, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(OutFd, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    length -= size_t(n);
+  }
+  return true;
+}
+
+void Wake() {
+  if (WakePipe[1] >= 0) {
+    ssize_t ignored = write(WakePipe[1], "w", 1);
+    (void)ignored;
+  }
+}
+
+// Async-signal-safe.
+void Take() {
+  tcsetattr(OutFd, TCSADRAIN, &Raw);
+  WriteAll(TakeBytes, TakeLength);
+  Taken = 1;
+}
+
+// Async-signal-safe: the restore bytes, then `after` on the normal screen
+// while output is still raw, then the saved modes.
+void GiveBack(std::string_view after) {
+  if (!Taken) return;
+  Taken = 0;
+  WriteAll(GiveBytes, GiveLength);
+  WriteAll(after.data(), after.size());
+  tcsetattr(OutFd, TCSADRAIN, &Saved);
+}
+
+// The terminal went away (hang-up, write or read errors): nothing can be
+// given back to it, so the process ends as a hang-up ends it.
+[[noreturn]] void Gone() {
+  Taken = 0;
+  Attached = 0;
+  signal(SIGHUP, SIG_DFL);
+  raise(SIGHUP);
+  _exit(129);
+}
+
+void OnFatalSignal(int sig) {
+  int savedErrno = errno;
+  TerminalRestore();
+  // The action the signal had before: its default effect, or a sanitizer's
+  // report. The signal raised again arrives as soon as this handler returns.
+  sigaction(sig, &OldActions[sig], nullptr);
+  raise(sig);
+  errno = savedErrno;
+}
+
+void OnStop(int) {
+  int savedErrno = errno;
+  TerminalRestore();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);  // stops here until continued
+  struct sigaction sa {};
+  sa.sa_handler = OnStop;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTSTP, &sa, nullptr);
+  errno = savedErrno;
+}
+
+// Continued, after our own stop or another: the modes may be the shell's,
+// the screen anything.
+void OnContinue(int) {
+  int savedErrno = errno;
+  if (Attached) {
+    // After SIGSTOP the terminal was never given back: only the modes.
+    if (Taken)
+      tcsetattr(OutFd, TCSADRAIN, &Raw);
+    else
+      Take();
+    Resumed = 1;
+    Wake();
+  }
+  errno = savedErrno;
+}
+
+void OnResize(int) {
+  int savedErrno = errno;
+  Resized = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+void InstallSignals() {
+  stack_t ss{};
+  ss.ss_sp = AltStack;
+  ss.ss_size = sizeof AltStack;
+  sigaltstack(&ss, nullptr);
+  for (int sig : kFatalSignals) {
+    struct sigaction sa {};
+    sa.sa_handler = OnFatalSignal;
+    sa.sa_flags = SA_ONSTACK;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, &OldActions[sig]);
+    // Started with the signal ignored (nohup, a background job): keep it so.
+    if (OldActions[sig].sa_handler == SIG_IGN) sigaction(sig, &OldActions[sig], nullptr);
+  }
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnStop;
+  sigaction(SIGTSTP, &sa, nullptr);
+  sa.sa_handler = OnContinue;
+  sigaction(SIGCONT, &sa, nullptr);
+  sa.sa_handler = OnResize;
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &sa, nullptr);
+  // Writes to a vanished terminal fail with EPIPE/EIO instead of killing.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+void MakeRaw(termios &t) {
+  t.c_iflag &= ~tcflag_t(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
+  t.c_oflag &= ~tcflag_t(OPOST);
+  t.c_cflag |= CS8;
+  t.c_lflag &= ~tcflag_t(ECHO | ICANON | IEXTEN | ISIG);
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  // Only the interrupt key keeps a meaning of its own, as on Windows;
+  // the quit and suspend keys reach the script as keys.
+  t.c_cc[VQUIT] = _POSIX_VDISABLE;
+  t.c_cc[VSUSP] = _POSIX_VDISABLE;
+}
+
+// With processed input Ctrl+C ends the process, as its default handler does
+// on Windows: the terminal's own interrupt key raises SIGINT.
+void ApplyInputMode() {
+  bool processed = model::TheConsole().input.mode & ENABLE_PROCESSED_INPUT;
+  tcflag_t lflag = processed ? Raw.c_lflag | ISIG : Raw.c_lflag & ~tcflag_t(ISIG);
+  if (lflag == Raw.c_lflag) return;
+  Raw.c_lflag = lflag;
+  if (Taken) tcsetattr(OutFd, TCSADRAIN, &Raw);
+}
+
+render::ColourMode ChooseColourMode() {
+  const char *term = getenv("TERM");
+  const char *colorterm = getenv("COLORTERM");
+  std::string_view t = term ? term : "";
+  // The Linux console and GNU screen do not redefine palette slots.
+  bool palette = t != "linux" && !(t.substr(0, 6) == "screen" && !getenv("TMUX"));
+  if (palette) return render::ColourMode::Palette;
+  std::string_view ct = colorterm ? colorterm : "";
+  if (ct == "truecolor" || ct == "24bit") return render::ColourMode::TrueColour;
+  return render::ColourMode::Indexed256;
+}
+
+void ReadTerminalSize() {
+  winsize ws{};
+  if (ioctl(OutFd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return;
+  Cols = std::min<int>(ws.ws_col, 0x7FFF);
+  Rows = std::min<int>(ws.ws_row, 0x7FFF);
+  model::Console &con = model::TheConsole();
+  con.largestWindow = COORD{SHORT(Cols), SHORT(Rows)};
+  if (ws.ws_xpixel >= ws.ws_col && ws.ws_ypixel >= ws.ws_row)
+    con.fontSize = COORD{SHORT(ws.ws_xpixel / ws.ws_col), SHORT(ws.ws_ypixel / ws.ws_row)};
+}
+
+// Keeps the cells top-left; new cells are blanks in the buffer's attributes.
+void ResizeBuffer(model::ScreenBuffer &b, COORD size) {
+  CHAR_INFO blank{};
+  blank.Char.AsciiChar = ' ';
+  blank.Attributes = b.attributes;
+  std::vector<CHAR_INFO> cells(size_t(size.X) * size_t(size.Y), blank);
+  for (int y = 0; y < std::min(b.size.Y, size.Y); y++)
+    std::copy_n(&b.cells[size_t(y) * size_t(b.size.X)], std::min(b.size.X, size.X),
+                &cells[size_t(y) * size_t(size.X)]);
+  b.cells.swap(cells);
+  b.size = size;
+  b.cursor.X = SHORT(std::min<int>(b.cursor.X, size.X - 1));
+  b.cursor.Y = SHORT(std::min<int>(b.cursor.Y, size.Y - 1));
+}
+
+// The window follows the terminal within its buffer; a buffer the size of
+// its window follows too, and says so when the script asked for window input.
+void ApplyResize() {
+  Resized = 0;
+  ReadTerminalSize();
+  model::Console &con = model::TheConsole();
+  render::Invalidate(Screen);
+  model::ScreenBuffer *b = con.active;
+  if (!b) return;
+  int ww = b->window.Right - b->window.Left + 1, wh = b->window.Bottom - b->window.Top + 1;
+  if (ww == Cols && wh == Rows) return;
+  if (b->size.X == ww && b->size.Y == wh) {
+    ResizeBuffer(*b, COORD{SHORT(Cols), SHORT(Rows)});
+    b->window = SMALL_RECT{0, 0, SHORT(Cols - 1), SHORT(Rows - 1)};
+    if (con.input.mode & ENABLE_WINDOW_INPUT) {
+      INPUT_RECORD r{};
+      r.EventType = WINDOW_BUFFER_SIZE_EVENT;
+      r.Event.WindowBufferSizeEvent.dwSize = b->size;
+      model::QueueInput(r);
+    }
+    return;
+  }
+  ww = std::min<int>(Cols, b->size.X);
+  wh = std::min<int>(Rows, b->size.Y);
+  int left = std::min<int>(b->window.Left, b->size.X - ww);
+  int top = std::min<int>(b->window.Top, b->size.Y - wh);
+  b->window = SMALL_RECT{SHORT(left), SHORT(top), SHORT(left + ww - 1), SHORT(top + wh - 1)};
+}
+
+bool MakeFrame(render::Frame &f) {
+  model::Console &con = model::TheConsole();
+  model::ScreenBuffer *b = con.active;
+  if (!b) return false;
+  const SMALL_RECT &w = b->window;
+  int ww = w.Right - w.Left + 1, wh = w.Bottom - w.Top + 1;
+  if (ww == Cols && wh == Rows) {
+    f.cells = &b->At(w.Left, w.Top);
+    f.stride = b->size.X;
+  } else {
+    // The terminal shows the window top-left and black around it.
+    CHAR_INFO blank{};
+    blank.Char.AsciiChar = ' ';
+    Composed.assign(size_t(Cols) * size_t(Rows), blank);
+    for (int y = 0; y < std::min(wh, Rows); y++)
+      std::copy_n(&b->At(w.Left, w.Top + y), std::min(ww, Cols), &Composed[size_t(y) * size_t(Cols)]);
+    f.cells = Composed.data();
+    f.stride = Cols;
+  }
+  f.width = Cols;
+  f.height = Rows;
+  f.palette = b->palette;
+  f.paletteChanged = b->paletteChanged;
+  f.cursorVisible = b->cursorVisible;
+  f.cursorX = b->cursor.X - w.Left;
+  f.cursorY = b->cursor.Y - w.Top;
+  if (f.cursorX >= std::min(ww, Cols) || f.cursorY >= std::min(wh, Rows)) f.cursorVisible = false;
+  f.cursorSize = b->cursorSize;
+  f.title = con.title;
+  return true;
+}
+
+void Present(bool force) {
+  if (!Taken) return;
+  if (Resized) ApplyResize();
+  if (Resumed) {
+    Resumed = 0;
+    render::Invalidate(Screen);
+    force = true;
+  }
+  int64_t now = model::MonotonicNanoseconds();
+  if (!force && now - LastPresentNs < kMinPresentInterval) return;
+  render::Frame f;
+  if (!MakeFrame(f)) return;
+  LastPresentNs = now;
+  Out.clear();
+  render::Present(Screen, f, Out);
+  if (!Out.empty() && !WriteAll(Out.data(), Out.size())) Gone();
+}
+
+void DrainWakePipe() {
+  char buf[64];
+  while (read(WakePipe[0], buf, sizeof buf) > 0) {
+  }
+}
+
+void Poll() {
+  if (Resized) ApplyResize();
+  if (InFd < 0) return;
+  for (;;) {
+    pollfd p{InFd, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) Gone();
+    char buf[4096];
+    ssize_t n = read(InFd, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) Gone();
+    TerminalInputBytes(buf, size_t(n));
+    if (size_t(n) < sizeof buf) return;
+  }
+}
+
+void WaitInput(int ms) {
+  Present(true);
+  pollfd p[2] = {{WakePipe[0], POLLIN, 0}, {InFd, POLLIN, 0}};
+  poll(p, InFd >= 0 ? 2 : 1, ms);
+  if (p[0].revents & POLLIN) DrainWakePipe();
+  Poll();
+  if (Resized || Resumed) Present(true);
+}
+
+void InputModeChanged() { ApplyInputMode(); }
+
+void TitleChanged() { Present(false); }
+
+// What the script printed stays in the terminal after the run, as it stays
+// in a Windows console: the window's rows down to the cursor, as plain text.
+// A full-screen program that leaves its cursor at the top leaves nothing.
+std::string PrintedText() {
+  std::string text;
+  model::ScreenBuffer *b = model::TheConsole().active;
+  if (!b) return text;
+  const SMALL_RECT &w = b->window;
+  int rows = b->cursor.Y - w.Top + (b->cursor.X > w.Left ? 1 : 0);
+  rows = std::min(rows, w.Bottom - w.Top + 1);
+  for (int y = 0; y < rows; y++) {
+    std::string row;
+    for (int x = w.Left; x <= w.Right; x++) {
+      char glyph[4];
+      row.append(glyph, size_t(cp437::GlyphUtf8(uint8_t(b->At(x, w.Top + y).Char.AsciiChar), glyph)));
+    }
+    row.erase(row.find_last_not_of(' ') + 1);
+    text += row + "\r\n";
+  }
+  return text;
+}
+
+void Shutdown() {
+  Present(true);
+  if (Taken) GiveBack(PrintedText());
+}
+
+const model::Frontend kFrontend = {Poll, WaitInput, Present, InputModeChanged, TitleChanged, Shutdown};
+
+}  // namespace
+
+bool TerminalAttach() {
+  if (!isatty(STDOUT_FILENO) || tcgetattr(STDOUT_FILENO, &Saved) != 0) return false;
+  OutFd = STDOUT_FILENO;
+  InFd = isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
+  winsize ws{};
+  if (ioctl(OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
+    Cols = std::min<int>(ws.ws_col, 0x7FFF), Rows = std::min<int>(ws.ws_row, 0x7FFF);
+  model::ModelInit(COORD{SHORT(Cols), SHORT(Rows)}, &kFrontend);
+  // Input from elsewhere is no console input, as on Windows.
+  if (InFd < 0)
+    model::TheConsole().stdIn = model::NewHandle({model::ObjectKind::File, GENERIC_READ, nullptr, 0});
+  ReadTerminalSize();
+  if (pipe(WakePipe) == 0)
+    for (int fd : WakePipe)
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), fcntl(fd, F_SETFD, FD_CLOEXEC);
+  Raw = Saved;
+  MakeRaw(Raw);
+  ApplyInputMode();
+  Screen = render::Screen{};
+  Screen.mode = ChooseColourMode();
+  BuildSequences();
+  Attached = 1;
+  InstallSignals();
+  Take();
+  return true;
+}
+
+void TerminalAddModes(std::string_view on, std::string_view off) {
+  ExtraOn += on;
+  ExtraOff += off;
+  BuildSequences();
+  if (Taken) WriteAll(on.data(), on.size());
+}
+
+void TerminalRestore() { GiveBack({}); }
+
+// Until the input decoder is in place each byte is a key press and release
+// of its own, which is enough for Escape and plain characters.
+void TerminalInputBytes(const char *bytes, size_t length) {
+  for (size_t i = 0; i < length; i++) {
+    unsigned char b = uint8_t(bytes[i]);
+    INPUT_RECORD r{};
+    r.EventType = KEY_EVENT;
+    r.Event.KeyEvent.bKeyDown = TRUE;
+    r.Event.KeyEvent.wRepeatCount = 1;
+    r.Event.KeyEvent.uChar.AsciiChar = char(b);
+    if (b == 0x1B)
+      r.Event.KeyEvent.wVirtualKeyCode = VK_ESCAPE;
+    else if (b >= 'a' && b <= 'z')
+      r.Event.KeyEvent.wVirtualKeyCode = WORD(b - 32);
+    else if ((b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == ' ')
+      r.Event.KeyEvent.wVirtualKeyCode = b;
+    else if (b == '\r')
+      r.Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+    model::QueueInput(r);
+    r.Event.KeyEvent.bKeyDown = FALSE;
+    model::QueueInput(r);
+  }
+}
+
+}  // namespace terminal

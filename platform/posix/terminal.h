@@ -1,0 +1,29 @@
+// The terminal front end: the console shown in the terminal on standard
+// output and fed from it. It reads the model and writes VT sequences; the
+// model knows nothing of it beyond the `model::Frontend` hooks.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace terminal {
+
+// When standard output is a terminal, makes it the console: raw mode, the
+// alternate screen, the terminal's size as the buffer and window size, its
+// old title saved, and every way out of the process giving it back as it
+// was. Returns false, changing nothing, when standard output is no terminal.
+bool TerminalAttach();
+
+// Adds modes to those the terminal is put in when it is taken (at attach and
+// on resume after a suspend): `on` is written then, `off` when it is given
+// back (at exit, on a fatal signal, on suspend), before the screen and title
+// come back. For the input side's reports.
+void TerminalAddModes(std::string_view on, std::string_view off);
+
+// Bytes read from the terminal, to be decoded into input records.
+void TerminalInputBytes(const char *bytes, size_t length);
+
+// Gives the terminal back now (idempotent; async-signal-safe).
+void TerminalRestore();
+
+}  // namespace terminal
