@@ -31,6 +31,9 @@ struct Workload {
   std::vector<int> paletteIndex;  // per frame: the entry changed, or -1
   std::vector<COLORREF> paletteRgb;
   int times = 1;  // how often the frames are presented in a row
+  // Whether the script makes drawing calls before each present. The console
+  // counts such calls, so a frame without them is known unchanged at once.
+  bool draws = true;
 };
 
 CHAR_INFO Cell(int ch, int attr) {
@@ -95,6 +98,7 @@ std::vector<Workload> Workloads(int w, int h, int n) {
   nothing.paletteIndex = {-1};
   nothing.paletteRgb = {0};
   nothing.times = 100 * n;
+  nothing.draws = false;
   all.push_back(nothing);
   return all;
 }
@@ -191,7 +195,9 @@ double NowUs() {
 }
 
 render::Frame FrameOf(const Workload &wl, const Cells &cells, const COLORREF *palette, uint16_t changed) {
+  static uint64_t calls = 1;
   render::Frame f;
+  f.version = wl.draws ? ++calls : calls;
   f.cells = cells.data();
   f.stride = wl.width;
   f.width = wl.width;

@@ -53,6 +53,7 @@ ScreenBuffer *LookupScreen(HANDLE h, DWORD access) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
+  TheConsole().screenChanges++;
   return HasAccess(*entry, access) ? entry->screen : nullptr;
 }
 

@@ -93,6 +93,10 @@ struct Console {
   HANDLE stdOut = nullptr;
   HANDLE stdErr = nullptr;
   const Frontend *frontend = nullptr;
+  // Counts the operations that may have changed a screen buffer (every
+  // lookup of one by handle, every text write), so a front end can tell an
+  // unchanged screen without comparing its cells.
+  uint64_t screenChanges = 1;
   bool created = false;  // set once ModelInit or ModelSetFileStdHandles ran
 };
 

@@ -35,6 +35,9 @@ struct Frame {
   int cursorY = 0;
   DWORD cursorSize = 25;
   std::string_view title;
+  // Changes whenever the cells may have changed; 0 when unknown. A frame
+  // with the cells and version of the last present skips comparing them.
+  uint64_t version = 0;
 };
 
 // A resolved colour: below 256 an index of the terminal's palette, else
@@ -53,6 +56,8 @@ struct Screen {
   // The window's cells as the last present saw them, to skip unchanged rows
   // without looking at each cell.
   std::vector<CHAR_INFO> shadow;
+  const CHAR_INFO *shadowOf = nullptr;  // the cells and version `shadow` was taken from
+  uint64_t shadowVersion = 0;
   bool repaintAll = true;
   std::vector<uint8_t> rowChanged;  // scratch: rows a present looks at
 

@@ -279,6 +279,7 @@ void ApplyResize() {
   ReadTerminalSize();
   model::Console &con = model::TheConsole();
   render::Invalidate(Screen);
+  con.screenChanges++;
   model::ScreenBuffer *b = con.active;
   if (!b) return;
   int ww = b->window.Right - b->window.Left + 1, wh = b->window.Bottom - b->window.Top + 1;
@@ -330,6 +331,7 @@ bool MakeFrame(render::Frame &f) {
   if (f.cursorX >= std::min(ww, Cols) || f.cursorY >= std::min(wh, Rows)) f.cursorVisible = false;
   f.cursorSize = b->cursorSize;
   f.title = con.title;
+  f.version = con.screenChanges;
   return true;
 }
 
