@@ -59,3 +59,11 @@ target_link_libraries(bitop_test PRIVATE cellua_lua)
 add_test(NAME wine.bitop COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/wine-exec.sh ${CELLUA_WINE}
                                  ${CELLUA_WINEPREFIX} $<TARGET_FILE:bitop_test>)
 set_tests_properties(wine.bitop PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 60)
+
+# A key typed into the terminal under Wine, through the frame loop's polling
+# (see platform/win32/input.h).
+add_test(NAME wine.typed_keys
+         COMMAND env WINEPREFIX=${CELLUA_WINEPREFIX} WINEDEBUG=-all ${CELLUA_PYTHON}
+                 ${CMAKE_CURRENT_SOURCE_DIR}/win32/pty-run.py 40x5 --timeout 20 --type 1.5 q
+                 -- ${CELLUA_WINE} $<TARGET_FILE:cellua> ${CMAKE_CURRENT_SOURCE_DIR}/win32/typed_keys.lua)
+set_tests_properties(wine.typed_keys PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 60)
