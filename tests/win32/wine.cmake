@@ -64,6 +64,6 @@ set_tests_properties(wine.bitop PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 60)
 # (see platform/win32/input.h).
 add_test(NAME wine.typed_keys
          COMMAND env WINEPREFIX=${CELLUA_WINEPREFIX} WINEDEBUG=-all ${CELLUA_PYTHON}
-                 ${CMAKE_CURRENT_SOURCE_DIR}/win32/pty-run.py 40x5 --timeout 20 --type 1.5 q
+                 ${CMAKE_CURRENT_SOURCE_DIR}/win32/pty-run.py 40x5 --timeout 20 --type 1.5 q --type 4 q --type 8 q
                  -- ${CELLUA_WINE} $<TARGET_FILE:cellua> ${CMAKE_CURRENT_SOURCE_DIR}/win32/typed_keys.lua)
 set_tests_properties(wine.typed_keys PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 60)
