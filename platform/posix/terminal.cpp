@@ -20,6 +20,7 @@
 #include "platform/posix/cp437.h"
 #include "platform/posix/model.h"
 #include "platform/posix/render.h"
+#include "platform/posix/terminal_input.h"
 
 namespace terminal {
 
@@ -375,16 +376,26 @@ void Poll() {
   }
 }
 
+// Reads what is ready, then takes a lone Escape whose timeout has passed.
+void PollInput() {
+  Poll();
+  if (InFd >= 0) terminal_input::Tick(terminal_input::NowMs());
+}
+
 void WaitInput(int ms) {
   Present(true);
   pollfd p[2] = {{WakePipe[0], POLLIN, 0}, {InFd, POLLIN, 0}};
+  if (InFd >= 0) ms = terminal_input::WaitLimit(ms, terminal_input::NowMs());
   poll(p, InFd >= 0 ? 2 : 1, ms);
   if (p[0].revents & POLLIN) DrainWakePipe();
-  Poll();
+  PollInput();
   if (Resized || Resumed) Present(true);
 }
 
-void InputModeChanged() { ApplyInputMode(); }
+void InputModeChanged() {
+  ApplyInputMode();
+  terminal_input::InputModeChanged();
+}
 
 void TitleChanged() { Present(false); }
 
@@ -415,7 +426,11 @@ void Shutdown() {
   if (Taken) GiveBack(PrintedText());
 }
 
-const model::Frontend kFrontend = {Poll, WaitInput, Present, InputModeChanged, TitleChanged, Shutdown};
+const model::Frontend kFrontend = {PollInput, WaitInput, Present, InputModeChanged, TitleChanged, Shutdown};
+
+void WriteNow(std::string_view bytes) {
+  if (Taken && !WriteAll(bytes.data(), bytes.size())) Gone();
+}
 
 }  // namespace
 
@@ -443,40 +458,20 @@ bool TerminalAttach() {
   Attached = 1;
   InstallSignals();
   Take();
+  if (InFd >= 0) terminal_input::Attach({WriteNow, TerminalSetModes, TerminalRestore});
   return true;
 }
 
-void TerminalAddModes(std::string_view on, std::string_view off) {
-  ExtraOn += on;
-  ExtraOff += off;
+void TerminalSetModes(std::string_view on, std::string_view off) {
+  ExtraOn = on;
+  ExtraOff = off;
   BuildSequences();
-  if (Taken) WriteAll(on.data(), on.size());
 }
 
 void TerminalRestore() { GiveBack({}); }
 
-// Until the input decoder is in place each byte is a key press and release
-// of its own, which is enough for Escape and plain characters.
 void TerminalInputBytes(const char *bytes, size_t length) {
-  for (size_t i = 0; i < length; i++) {
-    unsigned char b = uint8_t(bytes[i]);
-    INPUT_RECORD r{};
-    r.EventType = KEY_EVENT;
-    r.Event.KeyEvent.bKeyDown = TRUE;
-    r.Event.KeyEvent.wRepeatCount = 1;
-    r.Event.KeyEvent.uChar.AsciiChar = char(b);
-    if (b == 0x1B)
-      r.Event.KeyEvent.wVirtualKeyCode = VK_ESCAPE;
-    else if (b >= 'a' && b <= 'z')
-      r.Event.KeyEvent.wVirtualKeyCode = WORD(b - 32);
-    else if ((b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == ' ')
-      r.Event.KeyEvent.wVirtualKeyCode = b;
-    else if (b == '\r')
-      r.Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
-    model::QueueInput(r);
-    r.Event.KeyEvent.bKeyDown = FALSE;
-    model::QueueInput(r);
-  }
+  terminal_input::Feed(std::string_view(bytes, length), terminal_input::NowMs());
 }
 
 }  // namespace terminal

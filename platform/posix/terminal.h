@@ -14,13 +14,13 @@ namespace terminal {
 // was. Returns false, changing nothing, when standard output is no terminal.
 bool TerminalAttach();
 
-// Adds modes to those the terminal is put in when it is taken (at attach and
-// on resume after a suspend): `on` is written then, `off` when it is given
-// back (at exit, on a fatal signal, on suspend), before the screen and title
-// come back. For the input side's reports.
-void TerminalAddModes(std::string_view on, std::string_view off);
+// The input side's modes, replacing those set before: `on` is written each
+// time the terminal is taken again (on resume after a suspend), `off` each
+// time it is given back (at exit, on a fatal signal, on suspend), before the
+// screen and title come back. Writes nothing now.
+void TerminalSetModes(std::string_view on, std::string_view off);
 
-// Bytes read from the terminal, to be decoded into input records.
+// Bytes read from the terminal, decoded into input records.
 void TerminalInputBytes(const char *bytes, size_t length);
 
 // Gives the terminal back now (idempotent; async-signal-safe).

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include "platform/posix/model.h"
@@ -302,6 +303,76 @@ TEST_F(ModelHandles, CookedReadHonoursRepeatsEchoAndProcessedInput) {
   ASSERT_TRUE(SetConsoleMode(in, ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
   Type("a\b\x03\r");
   EXPECT_EQ(ReadConsole(10), "a\b\x03\r");
+}
+
+// A line ends part-way through a repeated key; the other presses stay queued.
+TEST_F(ModelHandles, CookedLineLeavesTheRestOfARepeatedEnter) {
+  model::QueueInput(Key('a'));
+  model::QueueInput(Key('\r', VK_RETURN, true, 3));
+  EXPECT_EQ(ReadConsole(10), "a\r\n");
+  EXPECT_EQ(ReadConsole(10), "\r\n");
+  EXPECT_EQ(ReadConsole(10), "\r\n");
+  EXPECT_TRUE(TheConsole().input.records.empty());
+}
+
+// Backspace takes back an echo that wrapped to the next row, also after the
+// wrap scrolled the buffer.
+TEST_F(ModelHandles, BackspaceTakesBackAWrappedEcho) {
+  model::ModelInit({10, 3}, &kCountingFrontend);
+  in = TheConsole().stdIn;
+  model::ScreenBuffer &screen = *TheConsole().active;
+  Type("abcdefghij\bZ\r");
+  EXPECT_EQ(ReadConsole(20), "abcdefghiZ\r\n");
+  EXPECT_EQ(Row(screen, 0), "abcdefghiZ");
+  EXPECT_EQ(Row(screen, 1), "");
+
+  // The cursor is on the last row, so the wrap scrolls.
+  Type("0123456789\b\r");
+  EXPECT_EQ(ReadConsole(20), "012345678\r\n");
+  EXPECT_EQ(Row(screen, 0), "");
+  EXPECT_EQ(Row(screen, 1), "012345678");
+  EXPECT_EQ(screen.cursor.X, 0);
+  EXPECT_EQ(screen.cursor.Y, 2);
+}
+
+// A tab echoes as blanks up to the next stop and a bell as nothing;
+// backspace takes back exactly what the echo wrote.
+TEST_F(ModelHandles, BackspaceTakesBackAWholeTab) {
+  model::ScreenBuffer &screen = *TheConsole().active;
+  Type("ab\t\bc\tx\a\b\r");
+  EXPECT_EQ(ReadConsole(20), "abc\tx\r\n");
+  EXPECT_EQ(Row(screen, 0), "abc     x");
+}
+
+// A front end that redraws only when the console's change count has moved,
+// as the terminal does, and is given one scripted key per wait.
+std::deque<INPUT_RECORD> ScriptedKeys;
+std::string ShownRow;
+uint64_t ShownChanges = 0;
+model::Frontend CountTrustingFrontend() {
+  model::Frontend f{};
+  f.Present = [](bool) {
+    if (TheConsole().screenChanges == ShownChanges) return;
+    ShownChanges = TheConsole().screenChanges;
+    ShownRow = Row(*TheConsole().active, 0);
+  };
+  f.WaitInput = [](int) {
+    model::QueueInput(ScriptedKeys.front());
+    ScriptedKeys.pop_front();
+  };
+  return f;
+}
+const model::Frontend kCountTrustingFrontend = CountTrustingFrontend();
+
+// The screen is shown while the read waits for each key; what backspace
+// erased must count as a change, or the erased character stays in view.
+TEST_F(ModelHandles, BackspaceEchoCountsAsAScreenChange) {
+  model::ModelInit({20, 2}, &kCountTrustingFrontend);
+  in = TheConsole().stdIn;
+  ShownChanges = 0;
+  ScriptedKeys = {Key('a'), Key('b'), Key('\b'), Key('\r')};
+  EXPECT_EQ(ReadConsole(20), "a\r\n");
+  EXPECT_EQ(ShownRow, "a");  // shown before Enter arrived
 }
 
 TEST_F(ModelHandles, CtrlCInterruptsAReadUnderProcessedInput) {

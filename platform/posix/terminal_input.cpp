@@ -1,0 +1,186 @@
+// The terminal's input side: decoding into the model's input queue, Ctrl+C
+// with processed input, and the terminal's input modes.
+#include "platform/posix/terminal_input.h"
+
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/posix/decoder.h"
+#include "platform/posix/model.h"
+
+namespace terminal_input {
+
+namespace {
+
+// Input modes of the terminal: on while the terminal is ours (the mouse only
+// while the console input mode asks for it), off whenever it is given back.
+constexpr std::string_view kPasteOn = "\x1b[?2004h";   // CSI ? 2004 h: bracketed paste on
+constexpr std::string_view kPasteOff = "\x1b[?2004l";  // CSI ? 2004 l: bracketed paste off
+constexpr std::string_view kFocusOn = "\x1b[?1004h";   // CSI ? 1004 h: focus in/out reports on
+constexpr std::string_view kFocusOff = "\x1b[?1004l";  // CSI ? 1004 l: focus reports off
+constexpr std::string_view kWin32On = "\x1b[?9001h";   // CSI ? 9001 h: win32-input-mode on
+constexpr std::string_view kWin32Off = "\x1b[?9001l";  // CSI ? 9001 l: win32-input-mode off
+// CSI ? 1000 h, CSI ? 1003 h, CSI ? 1006 h: report button presses and
+// releases, then all motion, in the SGR form. Off in the reverse order.
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
+// CSI ? u: ask for the kitty keyboard flags. A terminal that does not speak
+// the protocol ignores it; nothing waits for the answer, which may come at
+// any time.
+constexpr std::string_view kKittyQuery = "\x1b[?u";
+constexpr std::string_view kKittyPop = "\x1b[<u";  // CSI < u: pop the kitty flags pushed
+
+// The kitty flags asked for: every key as an escape code with its press,
+// repeat and release, its place on a US keyboard and the text it types.
+constexpr int kKittyFlags = decoder::kKittyDisambiguate | decoder::kKittyReportEvents |
+                            decoder::kKittyReportAlternates | decoder::kKittyReportAllKeys |
+                            decoder::kKittyReportText;
+
+struct State {
+  bool attached = false;
+  Hooks hooks{};
+  decoder::Decoder decoder;
+  bool mouseOn = false;
+  bool kittyPushed = false;
+};
+
+State &TheState() {
+  static State state;
+  return state;
+}
+
+// CSI > flags u: push the kitty keyboard flags.
+std::string KittyPush() { return "\x1b[>" + std::to_string(kKittyFlags) + "u"; }
+
+void Write(std::string_view bytes) {
+  const State &s = TheState();
+  if (s.hooks.write && !bytes.empty()) s.hooks.write(bytes);
+}
+
+// Tells the front end which modes to set when it takes the terminal again
+// and to reset when it gives it back.
+void PublishModes() {
+  const State &s = TheState();
+  if (!s.hooks.setModes) return;
+  std::string on, off;
+  on += kPasteOn;
+  on += kFocusOn;
+  on += kWin32On;
+  if (s.kittyPushed) on += KittyPush();
+  if (s.mouseOn) on += kMouseOn;
+  if (s.kittyPushed) off += kKittyPop;
+  if (s.mouseOn) off += kMouseOff;
+  off += kWin32Off;
+  off += kFocusOff;
+  off += kPasteOff;
+  s.hooks.setModes(on, off);
+}
+
+bool MouseWanted() {
+  DWORD mode = model::TheConsole().input.mode;
+  return (mode & ENABLE_MOUSE_INPUT) && !(mode & ENABLE_QUICK_EDIT_MODE);
+}
+
+bool IsCtrlC(const INPUT_RECORD &r) {
+  if (r.EventType != KEY_EVENT || !r.Event.KeyEvent.bKeyDown) return false;
+  const KEY_EVENT_RECORD &k = r.Event.KeyEvent;
+  return k.wVirtualKeyCode == 'C' && k.uChar.AsciiChar == 0x03;
+}
+
+// Ctrl+C with processed input ends the process as Windows' default handler
+// does: the terminal first goes back to how it was, then SIGINT with its
+// default action gives the shell the usual interrupted status. (A terminal
+// in its plain mode sends Ctrl+C as the interrupt character, which the tty
+// turns into SIGINT itself; this is the way for the keyboard protocols,
+// which send it as a report.)
+[[noreturn]] void InterruptProcess() {
+  const State &s = TheState();
+  if (s.hooks.restore) s.hooks.restore();
+  signal(SIGINT, SIG_DFL);
+  raise(SIGINT);
+  _exit(128 + SIGINT);
+}
+
+void Deliver(const std::vector<INPUT_RECORD> &records) {
+  DWORD mode = model::TheConsole().input.mode;
+  for (const INPUT_RECORD &r : records) {
+    if ((mode & ENABLE_PROCESSED_INPUT) && IsCtrlC(r)) InterruptProcess();
+    // Reports already on their way when mouse input was switched off.
+    if (r.EventType == MOUSE_EVENT && !TheState().mouseOn) continue;
+    model::QueueInput(r);
+  }
+}
+
+void TakeReplies() {
+  State &s = TheState();
+  decoder::TerminalReplies replies = s.decoder.TakeReplies();
+  if (replies.kittyFlags < 0 || s.kittyPushed) return;
+  s.kittyPushed = true;
+  s.decoder.SetKittyFlags(kKittyFlags);
+  PublishModes();
+  Write(KittyPush());
+}
+
+}  // namespace
+
+uint64_t NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+}
+
+void Attach(const Hooks &hooks) {
+  State &s = TheState();
+  s.attached = true;
+  s.hooks = hooks;
+  s.decoder = decoder::Decoder{};
+  s.kittyPushed = false;
+  s.mouseOn = MouseWanted();
+  PublishModes();
+  std::string on;
+  on += kPasteOn;
+  on += kFocusOn;
+  on += kWin32On;
+  if (s.mouseOn) on += kMouseOn;
+  on += kKittyQuery;
+  Write(on);
+}
+
+void Feed(std::string_view bytes, uint64_t nowMs) {
+  State &s = TheState();
+  const model::Console &con = model::TheConsole();
+  if (con.active) s.decoder.SetWindowOrigin({con.active->window.Left, con.active->window.Top});
+  std::vector<INPUT_RECORD> records;
+  s.decoder.Feed(bytes, nowMs, records);
+  Deliver(records);
+  TakeReplies();
+}
+
+void Tick(uint64_t nowMs) {
+  std::vector<INPUT_RECORD> records;
+  TheState().decoder.Tick(nowMs, records);
+  Deliver(records);
+}
+
+int WaitLimit(int ms, uint64_t nowMs) {
+  int tick = TheState().decoder.MsUntilTick(nowMs);
+  if (tick < 0) return ms;
+  return ms < 0 ? tick : std::min(ms, tick);
+}
+
+void InputModeChanged() {
+  State &s = TheState();
+  if (!s.attached) return;
+  bool wanted = MouseWanted();
+  if (wanted == s.mouseOn) return;
+  s.mouseOn = wanted;
+  PublishModes();
+  Write(wanted ? kMouseOn : kMouseOff);
+}
+
+}  // namespace terminal_input
