@@ -17,6 +17,21 @@ static DWORD CheckCount(lua_State *L, int n) { return DWORD(luaL_checkinteger(L,
 // use frees it with the rest of the call's garbage.
 static void *NewBlock(lua_State *L, size_t bytes) { return lua_newuserdata(L, bytes > 0 ? bytes : 1); }
 
+// A run's first cell: the coordinate at `n`, or (0, 0) where none is given.
+static COORD ReadStart(lua_State *L, int n) {
+  COORD at = {0, 0};
+  ReadCoord(L, n, &at);
+  return at;
+}
+
+// What a run write or fill gives the script: the count of cells written, or
+// nothing when the console fails.
+static int PushWritten(lua_State *L, BOOL ok, DWORD written) {
+  if (!ok) return 0;
+  lua_pushinteger(L, written);
+  return 1;
+}
+
 typedef BOOL (*RunReader)(HANDLE h, void *cells, DWORD length, COORD at, DWORD *read);
 
 static BOOL ReadCharacters(HANDLE h, void *cells, DWORD length, COORD at, DWORD *read) {
@@ -59,8 +74,7 @@ static bool ReadRun(lua_State *L, HANDLE h, DWORD count, COORD at, size_t cellBy
 int ReadOutputCharacter(lua_State *L) {
   HANDLE h = CheckHandle(L);
   DWORD count = CheckCount(L, 2);
-  COORD at = {0, 0};
-  ReadCoord(L, 3, &at);
+  COORD at = ReadStart(L, 3);
   RunBlock run;
   if (!ReadRun(L, h, count, at, 1, ReadCharacters, &run)) return 0;
   lua_pushlstring(L, run.cells, run.read);
@@ -71,8 +85,7 @@ int ReadOutputCharacter(lua_State *L) {
 int ReadOutputAttribute(lua_State *L) {
   HANDLE h = CheckHandle(L);
   DWORD count = CheckCount(L, 2);
-  COORD at = {0, 0};
-  ReadCoord(L, 3, &at);
+  COORD at = ReadStart(L, 3);
   RunBlock run;
   if (!ReadRun(L, h, count, at, sizeof(WORD) + 1, ReadAttributes, &run)) return 0;
   const WORD *attrs = reinterpret_cast<const WORD *>(run.cells);
@@ -89,12 +102,10 @@ int WriteOutputCharacter(lua_State *L) {
   HANDLE h = CheckHandle(L);
   size_t len = 0;
   const char *text = luaL_checklstring(L, 2, &len);
-  COORD at = {0, 0};
-  ReadCoord(L, 3, &at);
+  COORD at = ReadStart(L, 3);
   DWORD written = 0;
-  if (!WriteConsoleOutputCharacterA(h, text, RunLength(len), at, &written)) return 0;
-  lua_pushinteger(L, written);
-  return 1;
+  BOOL ok = WriteConsoleOutputCharacterA(h, text, RunLength(len), at, &written);
+  return PushWritten(L, ok, written);
 }
 
 int WriteOutputAttribute(lua_State *L) {
@@ -104,36 +115,30 @@ int WriteOutputAttribute(lua_State *L) {
   DWORD length = RunLength(len);
   WORD *attrs = static_cast<WORD *>(NewBlock(L, size_t(length) * sizeof(WORD)));
   for (DWORD i = 0; i < length; ++i) attrs[i] = WORD((unsigned char)bytes[i]);
-  COORD at = {0, 0};
-  ReadCoord(L, 3, &at);
+  COORD at = ReadStart(L, 3);
   DWORD written = 0;
-  if (!WriteConsoleOutputAttribute(h, attrs, length, at, &written)) return 0;
-  lua_pushinteger(L, written);
-  return 1;
+  BOOL ok = WriteConsoleOutputAttribute(h, attrs, length, at, &written);
+  return PushWritten(L, ok, written);
 }
 
 int FillOutputCharacter(lua_State *L) {
   HANDLE h = CheckHandle(L);
   CHAR c = ReadCharArg(L);
   DWORD count = CheckCount(L, 3);
-  COORD at = {0, 0};
-  ReadCoord(L, 4, &at);
+  COORD at = ReadStart(L, 4);
   DWORD written = 0;
-  if (!FillConsoleOutputCharacterA(h, c, count, at, &written)) return 0;
-  lua_pushinteger(L, written);
-  return 1;
+  BOOL ok = FillConsoleOutputCharacterA(h, c, count, at, &written);
+  return PushWritten(L, ok, written);
 }
 
 int FillOutputAttribute(lua_State *L) {
   HANDLE h = CheckHandle(L);
   WORD attr = ReadAttributeArg(L);
   DWORD count = CheckCount(L, 3);
-  COORD at = {0, 0};
-  ReadCoord(L, 4, &at);
+  COORD at = ReadStart(L, 4);
   DWORD written = 0;
-  if (!FillConsoleOutputAttribute(h, attr, count, at, &written)) return 0;
-  lua_pushinteger(L, written);
-  return 1;
+  BOOL ok = FillConsoleOutputAttribute(h, attr, count, at, &written);
+  return PushWritten(L, ok, written);
 }
 
 // Without a clip rectangle in its position the clip stays at its start value,

@@ -25,24 +25,32 @@ static void WriteText(const char *text) {
   WriteConsoleA(StdOutHandle, text, (DWORD)strlen(text), &written, NULL);
 }
 
-int ConsolePrintf(const char *format, ...) {
+static void WriteDebuggerAndText(const char *text) {
+  OutputDebugStringA(text);
+  WriteText(text);
+}
+
+// Gives what vsnprintf gives: the length of the whole text, cut or not.
+static int WriteFormatted(void (*write)(const char *text), const char *format, va_list args) {
   char text[FormatBufferSize];
+  const int result = vsnprintf(text, sizeof text, format, args);
+  write(text);
+  return result;
+}
+
+int ConsolePrintf(const char *format, ...) {
   va_list args;
   va_start(args, format);
-  const int result = vsnprintf(text, sizeof text, format, args);
+  const int result = WriteFormatted(WriteText, format, args);
   va_end(args);
-  WriteText(text);
   return result;
 }
 
 int DebugConsolePrintf(const char *format, ...) {
-  char text[FormatBufferSize];
   va_list args;
   va_start(args, format);
-  const int result = vsnprintf(text, sizeof text, format, args);
+  const int result = WriteFormatted(WriteDebuggerAndText, format, args);
   va_end(args);
-  OutputDebugStringA(text);
-  WriteText(text);
   return result;
 }
 

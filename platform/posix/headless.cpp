@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/posix/cp437.h"
+#include "platform/posix/model_info.h"
 
 namespace headless {
 
@@ -269,7 +270,7 @@ bool ParseRecords(std::string_view text, std::vector<ScriptedRecord> *records, i
   return true;
 }
 
-// A console of up to 2^24 cells keeps the buffer within 64 MB.
+// A console starts no larger than a screen buffer may grow.
 bool ParseSize(const char *text, COORD *size) {
   std::string_view s(text);
   size_t x = s.find('x');
@@ -279,7 +280,7 @@ bool ParseSize(const char *text, COORD *size) {
   int64_t cols, rows;
   if (!ParseNumber(s.substr(0, x), 1, 32767, &cols) || !ParseNumber(s.substr(x + 1), 1, 32767, &rows))
     return false;
-  if (cols * rows > (int64_t(1) << 24)) return false;
+  if (uint64_t(cols * rows) > model::kMaxBufferCells) return false;
   *size = {SHORT(cols), SHORT(rows)};
   return true;
 }

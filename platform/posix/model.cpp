@@ -46,24 +46,28 @@ static bool HasAccess(const HandleEntry &entry, DWORD access) {
   return false;
 }
 
-ScreenBuffer *LookupScreen(HANDLE h, DWORD access) {
+// The entry behind `h` when it is of `kind`; null, with the last error set,
+// otherwise.
+static HandleEntry *LookupKind(HANDLE h, ObjectKind kind) {
   HandleEntry *entry = LookupHandle(h);
   if (!entry) return nullptr;
-  if (entry->kind != ObjectKind::Screen) {
+  if (entry->kind != kind) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
+  return entry;
+}
+
+ScreenBuffer *LookupScreen(HANDLE h, DWORD access) {
+  HandleEntry *entry = LookupKind(h, ObjectKind::Screen);
+  if (!entry) return nullptr;
   TheConsole().screenChanges++;
   return HasAccess(*entry, access) ? entry->screen : nullptr;
 }
 
 InputBuffer *LookupInput(HANDLE h, DWORD access) {
-  HandleEntry *entry = LookupHandle(h);
+  HandleEntry *entry = LookupKind(h, ObjectKind::Input);
   if (!entry) return nullptr;
-  if (entry->kind != ObjectKind::Input) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
   return HasAccess(*entry, access) ? &TheConsole().input : nullptr;
 }
 

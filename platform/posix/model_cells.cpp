@@ -63,21 +63,27 @@ size_t ArrayIndex(COORD arraySize, COORD coord, const SMALL_RECT &region, int x,
   return ay * size_t(arraySize.X) + ax;
 }
 
-// A run from `start`: the index of its first cell and how many cells of the
-// `length` asked for lie before the buffer's end. A start outside the buffer
-// gives an empty run.
+// A run from `start`: its first cell and how many cells of the `length`
+// asked for lie before the buffer's end. A start outside the buffer gives an
+// empty run.
 struct Run {
-  size_t first = 0;
+  CHAR_INFO *cells = nullptr;
   DWORD count = 0;
 };
 
-Run RunFrom(const ScreenBuffer &screen, COORD start, DWORD length) {
-  Run run;
-  if (!screen.Contains(start.X, start.Y)) return run;
-  run.first = size_t(start.Y) * size_t(screen.size.X) + size_t(start.X);
-  size_t left = screen.cells.size() - run.first;
-  run.count = DWORD(std::min<size_t>(length, left));
-  return run;
+Run RunFrom(ScreenBuffer &screen, COORD start, DWORD length) {
+  if (!screen.Contains(start.X, start.Y)) return {};
+  size_t first = size_t(start.Y) * size_t(screen.size.X) + size_t(start.X);
+  return {&screen.cells[first], DWORD(std::min<size_t>(length, screen.cells.size() - first))};
+}
+
+// The run from `start` in the screen buffer behind `h`; false, with the last
+// error set, when `h` is no screen buffer open for `access`.
+bool OpenRun(HANDLE h, DWORD access, COORD start, DWORD length, Run *run) {
+  ScreenBuffer *screen = model::LookupScreen(h, access);
+  if (!screen) return false;
+  *run = RunFrom(*screen, start, length);
+  return true;
 }
 
 BOOL InvalidParameter() {
@@ -151,66 +157,54 @@ BOOL WINAPI WriteConsoleOutputA(HANDLE hConsoleOutput, const CHAR_INFO *lpBuffer
 
 BOOL WINAPI ReadConsoleOutputCharacterA(HANDLE hConsoleOutput, LPSTR lpCharacter, DWORD nLength,
                                         COORD dwReadCoord, LPDWORD lpNumberOfCharsRead) {
-  ScreenBuffer *screen = model::LookupScreen(hConsoleOutput, GENERIC_READ);
-  if (!screen) return FALSE;
-  Run run = RunFrom(*screen, dwReadCoord, nLength);
-  const CHAR_INFO *cells = screen->cells.data() + run.first;
-  for (DWORD i = 0; i < run.count; ++i) lpCharacter[i] = cells[i].Char.AsciiChar;
+  Run run;
+  if (!OpenRun(hConsoleOutput, GENERIC_READ, dwReadCoord, nLength, &run)) return FALSE;
+  for (DWORD i = 0; i < run.count; ++i) lpCharacter[i] = run.cells[i].Char.AsciiChar;
   Report(lpNumberOfCharsRead, run.count);
   return TRUE;
 }
 
 BOOL WINAPI ReadConsoleOutputAttribute(HANDLE hConsoleOutput, WORD *lpAttribute, DWORD nLength,
                                        COORD dwReadCoord, LPDWORD lpNumberOfAttrsRead) {
-  ScreenBuffer *screen = model::LookupScreen(hConsoleOutput, GENERIC_READ);
-  if (!screen) return FALSE;
-  Run run = RunFrom(*screen, dwReadCoord, nLength);
-  const CHAR_INFO *cells = screen->cells.data() + run.first;
-  for (DWORD i = 0; i < run.count; ++i) lpAttribute[i] = cells[i].Attributes;
+  Run run;
+  if (!OpenRun(hConsoleOutput, GENERIC_READ, dwReadCoord, nLength, &run)) return FALSE;
+  for (DWORD i = 0; i < run.count; ++i) lpAttribute[i] = run.cells[i].Attributes;
   Report(lpNumberOfAttrsRead, run.count);
   return TRUE;
 }
 
 BOOL WINAPI WriteConsoleOutputCharacterA(HANDLE hConsoleOutput, LPCSTR lpCharacter, DWORD nLength,
                                          COORD dwWriteCoord, LPDWORD lpNumberOfCharsWritten) {
-  ScreenBuffer *screen = model::LookupScreen(hConsoleOutput, GENERIC_WRITE);
-  if (!screen) return FALSE;
-  Run run = RunFrom(*screen, dwWriteCoord, nLength);
-  CHAR_INFO *cells = screen->cells.data() + run.first;
-  for (DWORD i = 0; i < run.count; ++i) cells[i].Char.UnicodeChar = WCHAR((unsigned char)lpCharacter[i]);
+  Run run;
+  if (!OpenRun(hConsoleOutput, GENERIC_WRITE, dwWriteCoord, nLength, &run)) return FALSE;
+  for (DWORD i = 0; i < run.count; ++i) run.cells[i].Char.UnicodeChar = WCHAR((unsigned char)lpCharacter[i]);
   Report(lpNumberOfCharsWritten, run.count);
   return TRUE;
 }
 
 BOOL WINAPI WriteConsoleOutputAttribute(HANDLE hConsoleOutput, const WORD *lpAttribute, DWORD nLength,
                                         COORD dwWriteCoord, LPDWORD lpNumberOfAttrsWritten) {
-  ScreenBuffer *screen = model::LookupScreen(hConsoleOutput, GENERIC_WRITE);
-  if (!screen) return FALSE;
-  Run run = RunFrom(*screen, dwWriteCoord, nLength);
-  CHAR_INFO *cells = screen->cells.data() + run.first;
-  for (DWORD i = 0; i < run.count; ++i) cells[i].Attributes = lpAttribute[i];
+  Run run;
+  if (!OpenRun(hConsoleOutput, GENERIC_WRITE, dwWriteCoord, nLength, &run)) return FALSE;
+  for (DWORD i = 0; i < run.count; ++i) run.cells[i].Attributes = lpAttribute[i];
   Report(lpNumberOfAttrsWritten, run.count);
   return TRUE;
 }
 
 BOOL WINAPI FillConsoleOutputCharacterA(HANDLE hConsoleOutput, CHAR cCharacter, DWORD nLength,
                                         COORD dwWriteCoord, LPDWORD lpNumberOfCharsWritten) {
-  ScreenBuffer *screen = model::LookupScreen(hConsoleOutput, GENERIC_WRITE);
-  if (!screen) return FALSE;
-  Run run = RunFrom(*screen, dwWriteCoord, nLength);
-  CHAR_INFO *cells = screen->cells.data() + run.first;
-  for (DWORD i = 0; i < run.count; ++i) cells[i].Char.UnicodeChar = WCHAR((unsigned char)cCharacter);
+  Run run;
+  if (!OpenRun(hConsoleOutput, GENERIC_WRITE, dwWriteCoord, nLength, &run)) return FALSE;
+  for (DWORD i = 0; i < run.count; ++i) run.cells[i].Char.UnicodeChar = WCHAR((unsigned char)cCharacter);
   Report(lpNumberOfCharsWritten, run.count);
   return TRUE;
 }
 
 BOOL WINAPI FillConsoleOutputAttribute(HANDLE hConsoleOutput, WORD wAttribute, DWORD nLength,
                                        COORD dwWriteCoord, LPDWORD lpNumberOfAttrsWritten) {
-  ScreenBuffer *screen = model::LookupScreen(hConsoleOutput, GENERIC_WRITE);
-  if (!screen) return FALSE;
-  Run run = RunFrom(*screen, dwWriteCoord, nLength);
-  CHAR_INFO *cells = screen->cells.data() + run.first;
-  for (DWORD i = 0; i < run.count; ++i) cells[i].Attributes = wAttribute;
+  Run run;
+  if (!OpenRun(hConsoleOutput, GENERIC_WRITE, dwWriteCoord, nLength, &run)) return FALSE;
+  for (DWORD i = 0; i < run.count; ++i) run.cells[i].Attributes = wAttribute;
   Report(lpNumberOfAttrsWritten, run.count);
   return TRUE;
 }

@@ -330,38 +330,39 @@ BOOL WINAPI SetConsoleActiveScreenBuffer(HANDLE hConsoleOutput) {
   return TRUE;
 }
 
-DWORD WINAPI GetConsoleTitleA(LPSTR lpConsoleTitle, DWORD nSize) {
+// The console for a title read into a caller's buffer of `size` characters,
+// its titles known; null, with the last error set, when there is no console
+// or no buffer for a nonzero size.
+static Console *ConsoleForTitleRead(LPSTR buffer, DWORD size) {
   Console &con = TheConsole();
   if (!con.active) {
     SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
+    return nullptr;
   }
-  if (!lpConsoleTitle && nSize > 0) {
+  if (!buffer && size > 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
+    return nullptr;
   }
   KnowTitles(con);
-  CopyTitle(con.title, lpConsoleTitle, nSize);
-  return DWORD(con.title.size());
+  return &con;
+}
+
+DWORD WINAPI GetConsoleTitleA(LPSTR lpConsoleTitle, DWORD nSize) {
+  Console *con = ConsoleForTitleRead(lpConsoleTitle, nSize);
+  if (!con) return 0;
+  CopyTitle(con->title, lpConsoleTitle, nSize);
+  return DWORD(con->title.size());
 }
 
 DWORD WINAPI GetConsoleOriginalTitleA(LPSTR lpConsoleTitle, DWORD nSize) {
-  Console &con = TheConsole();
-  if (!con.active) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
-  if (!lpConsoleTitle && nSize > 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  KnowTitles(con);
-  CopyTitle(con.originalTitle, lpConsoleTitle, nSize);
-  if (con.originalTitle.size() >= nSize) {
+  Console *con = ConsoleForTitleRead(lpConsoleTitle, nSize);
+  if (!con) return 0;
+  CopyTitle(con->originalTitle, lpConsoleTitle, nSize);
+  if (con->originalTitle.size() >= nSize) {
     SetLastError(ERROR_SUCCESS);  // too small a buffer is no failure, only a zero
     return 0;
   }
-  return DWORD(con.originalTitle.size());
+  return DWORD(con->originalTitle.size());
 }
 
 BOOL WINAPI SetConsoleTitleA(LPCSTR lpConsoleTitle) {

@@ -20,11 +20,12 @@ int64_t MonotonicNanoseconds() {
   return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+// A signal that wakes the sleep may be a resize or a continue after a stop:
+// the front end shows what they changed at once, not when the sleep ends.
 static void SleepNanoseconds(int64_t ns) {
   int64_t until = MonotonicNanoseconds() + ns;
   timespec ts{time_t(until / 1'000'000'000), long(until % 1'000'000'000)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) FrontendPresent(true);
 }
 
 static void WriteAll(int fd, const char *text, size_t length) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/posix/model.h"
+#include "platform/posix/model_info.h"
 
 namespace model {
 
@@ -73,21 +74,6 @@ static bool ProcessControl(ScreenBuffer &b, char c) {
   }
 }
 
-// The window scrolls to keep the cursor in view, as the console does when
-// output moves the cursor beyond the window.
-static void KeepCursorInWindow(ScreenBuffer &b) {
-  SMALL_RECT &w = b.window;
-  int dx = 0, dy = 0;
-  if (b.cursor.X < w.Left) dx = b.cursor.X - w.Left;
-  if (b.cursor.X > w.Right) dx = b.cursor.X - w.Right;
-  if (b.cursor.Y < w.Top) dy = b.cursor.Y - w.Top;
-  if (b.cursor.Y > w.Bottom) dy = b.cursor.Y - w.Bottom;
-  w.Left = SHORT(w.Left + dx);
-  w.Right = SHORT(w.Right + dx);
-  w.Top = SHORT(w.Top + dy);
-  w.Bottom = SHORT(w.Bottom + dy);
-}
-
 void WriteText(ScreenBuffer &b, const char *text, size_t length) {
   TheConsole().screenChanges++;
   if (length == 0 || b.size.X <= 0 || b.size.Y <= 0) return;
@@ -98,7 +84,8 @@ void WriteText(ScreenBuffer &b, const char *text, size_t length) {
     if (processed && ProcessControl(b, text[i])) continue;
     PutCell(b, text[i]);
   }
-  KeepCursorInWindow(b);
+  // Output that moves the cursor out of view scrolls the window after it.
+  ScrollWindowToCursor(b);
 }
 
 }  // namespace model

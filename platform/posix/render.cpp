@@ -335,7 +335,7 @@ bool RowShows(const CHAR_INFO *src, const uint32_t *front, int width) {
 // positive scrolls up (content moves towards the top), 0 none.
 int FindScroll(const Screen &s, const Frame &f, int changedRows) {
   int h = s.height;
-  if (h < 4 || changedRows * 2 < h) return 0;
+  if (!s.scrollSequences || h < 4 || changedRows * 2 < h) return 0;
   int bestShift = 0, bestMatches = 0;
   for (int k = 1; k <= h / 2; k++) {
     for (int dir = 1; dir >= -1; dir -= 2) {
@@ -386,7 +386,7 @@ void EraseForRepaint(Painter &p, const Frame &f) {
     }
   }
   int bg = int(std::max_element(counts, counts + 16) - counts);
-  if (counts[bg] == 0) {
+  if (counts[bg] == 0 || !s.backgroundErase) {
     std::fill(s.front.begin(), s.front.end(), kUnknown);
     return;
   }
@@ -407,7 +407,7 @@ void PaintRow(Painter &p, const CHAR_INFO *src, int y, uint16_t dirtyColours) {
     if (w == front[x] && !(ColoursUsed(w) & dirtyColours)) continue;
     p.drewCells = true;
     // A blank run to the row's end costs one erase.
-    if (IsBlank(w) && width - x >= 4) {
+    if (IsBlank(w) && width - x >= 4 && s.backgroundErase) {
       int end = x + 1;
       while (end < width && Shown(src[end]) == w) end++;
       if (end == width) {
@@ -525,7 +525,11 @@ void Invalidate(Screen &s) {
   s.cursorShown = -1;
   s.cursorShape = -1;
   s.coloursKnown = false;
-  s.slotsSet = 0;
+  // The slots may have been reset (the terminal given back) or not (a
+  // resize, a stop that could not be caught): each one redefined is set
+  // again or reset by the next present.
+  for (int i = 0; i < 16; i++)
+    if ((s.slotsSet >> i) & 1) s.slots[i] = kUnknown;
   s.titleKnown = false;
   s.title.clear();
 }

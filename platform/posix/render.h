@@ -47,6 +47,10 @@ constexpr uint32_t kRgb = 0x1000000;
 // What the terminal shows, as far as the renderer knows.
 struct Screen {
   ColourMode mode = ColourMode::Palette;
+  // What the terminal does beyond the common core of VT sequences.
+  bool scrollSequences = true;  // SU and SD scroll it (the Linux console has neither)
+  bool backgroundErase = true;  // EL and ED erase in the pen's background (GNU screen
+                                // erases in the default colours unless told "bce")
   int width = 0;
   int height = 0;
   // Each shown cell as glyph byte | attribute bits << 16 (blank cells with
@@ -95,8 +99,8 @@ constexpr uint8_t kReverse = 2;
 void Present(Screen &screen, const Frame &frame, std::string &out);
 
 // Forgets what the terminal shows (after a resize, or when the terminal was
-// given back and taken again): the next present redraws everything. The
-// terminal's palette is taken to be its own again.
+// given back and taken again): the next present redraws everything, and
+// defines again or resets every palette slot it had redefined.
 void Invalidate(Screen &screen);
 
 // The ANSI palette index (red bit 0, blue bit 2) of a console colour index

@@ -62,6 +62,7 @@ size_t GiveLength = 0;
 std::string ExtraOn, ExtraOff;
 
 const int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+sigset_t HandledSignals;  // those whose handlers take or give back the terminal
 struct sigaction OldActions[NSIG];
 alignas(16) char AltStack[64 * 1024];
 
@@ -90,17 +91,31 @@ void BuildSequences() {
     Append(GiveBytes, &GiveLength, s);
 }
 
-// Async-signal-safe. False when the terminal is gone.
+// Async-signal-safe. False when the terminal is gone. A terminal that
+// another program left non-blocking is waited for while it is full.
 bool WriteAll(const char *bytes, size_t length) {
   while (length > 0) {
     ssize_t n = write(OutFd, bytes, length);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{OutFd, POLLOUT, 0};
+      poll(&p, 1, -1);
+      continue;
+    }
     if (n <= 0) return false;
     bytes += n;
     length -= size_t(n);
   }
   return true;
 }
+
+// While the terminal is being taken or given back, the signals whose
+// handlers do either wait, so that neither is ever left half done.
+struct HoldSignals {
+  sigset_t old;
+  HoldSignals() { sigprocmask(SIG_BLOCK, &HandledSignals, &old); }
+  ~HoldSignals() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+};
 
 void Wake() {
   if (WakePipe[1] >= 0) {
@@ -111,14 +126,18 @@ void Wake() {
 
 // Async-signal-safe.
 void Take() {
+  HoldSignals hold;
   tcsetattr(OutFd, TCSADRAIN, &Raw);
   WriteAll(TakeBytes, TakeLength);
   Taken = 1;
 }
 
 // Async-signal-safe: the restore bytes, then `after` on the normal screen
-// while output is still raw, then the saved modes.
-void GiveBack(std::string_view after) {
+// while output is still raw, then the saved modes. After the `last` give
+// back a continue no longer takes the terminal.
+void GiveBack(std::string_view after, bool last) {
+  HoldSignals hold;
+  if (last) Attached = 0;
   if (!Taken) return;
   Taken = 0;
   WriteAll(GiveBytes, GiveLength);
@@ -148,7 +167,7 @@ void OnFatalSignal(int sig) {
 
 void OnStop(int) {
   int savedErrno = errno;
-  TerminalRestore();
+  GiveBack({}, false);
   signal(SIGTSTP, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -186,6 +205,10 @@ void OnResize(int) {
 }
 
 void InstallSignals() {
+  sigemptyset(&HandledSignals);
+  for (int sig : kFatalSignals) sigaddset(&HandledSignals, sig);
+  sigaddset(&HandledSignals, SIGTSTP);
+  sigaddset(&HandledSignals, SIGCONT);
   stack_t ss{};
   ss.ss_sp = AltStack;
   ss.ss_size = sizeof AltStack;
@@ -245,6 +268,16 @@ render::ColourMode ChooseColourMode() {
   std::string_view ct = colorterm ? colorterm : "";
   if (ct == "truecolor" || ct == "24bit") return render::ColourMode::TrueColour;
   return render::ColourMode::Indexed256;
+}
+
+// The Linux console has no SU/SD. GNU screen erases in the default colours
+// unless its TERM says bce; tmux, which sets TERM=screen* too, does not.
+void ChooseFeatures(render::Screen &screen) {
+  const char *term = getenv("TERM");
+  std::string_view t = term ? term : "";
+  screen.scrollSequences = t != "linux";
+  bool gnuScreen = t.substr(0, 6) == "screen" && !getenv("TMUX");
+  screen.backgroundErase = !gnuScreen || t.find("bce") != std::string_view::npos;
 }
 
 void ReadTerminalSize() {
@@ -423,7 +456,7 @@ std::string PrintedText() {
 
 void Shutdown() {
   Present(true);
-  if (Taken) GiveBack(PrintedText());
+  GiveBack(Taken ? PrintedText() : std::string(), true);
 }
 
 const model::Frontend kFrontend = {PollInput, WaitInput, Present, InputModeChanged, TitleChanged, Shutdown};
@@ -454,6 +487,7 @@ bool TerminalAttach() {
   ApplyInputMode();
   Screen = render::Screen{};
   Screen.mode = ChooseColourMode();
+  ChooseFeatures(Screen);
   BuildSequences();
   Attached = 1;
   InstallSignals();
@@ -463,12 +497,13 @@ bool TerminalAttach() {
 }
 
 void TerminalSetModes(std::string_view on, std::string_view off) {
+  HoldSignals hold;
   ExtraOn = on;
   ExtraOff = off;
   BuildSequences();
 }
 
-void TerminalRestore() { GiveBack({}); }
+void TerminalRestore() { GiveBack({}, true); }
 
 void TerminalInputBytes(const char *bytes, size_t length) {
   terminal_input::Feed(std::string_view(bytes, length), terminal_input::NowMs());

@@ -23,7 +23,8 @@ void TerminalSetModes(std::string_view on, std::string_view off);
 // Bytes read from the terminal, decoded into input records.
 void TerminalInputBytes(const char *bytes, size_t length);
 
-// Gives the terminal back now (idempotent; async-signal-safe).
+// Gives the terminal back now and for good: a later continue does not take
+// it again (idempotent; async-signal-safe).
 void TerminalRestore();
 
 }  // namespace terminal

@@ -172,6 +172,10 @@ class PtySession {
 
   void Signal(int sig) { kill(pid_, sig); }
 
+  // Makes the terminal's file description non-blocking for every process
+  // that shares it, as a program that exits without undoing it leaves it.
+  void SetNonBlocking() { fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK); }
+
   // The terminal goes away, as when its window is closed.
   void HangUp() {
     close(master_);

@@ -253,6 +253,59 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"Crash", "", "", SIGSEGV, 0}, ExitCase{"Abort", "", "", SIGABRT, 0}),
     [](const ::testing::TestParamInfo<ExitCase> &info) { return info.param.name; });
 
+// A signal that comes while the terminal is being given back at exit waits
+// until it has been given back whole: the end of the process, or a stop
+// whose continue must not take the terminal again.
+TEST(Terminal, SignalDuringTheRestoreAtExitWaitsForIt) {
+  for (int sig : {SIGTERM, SIGTSTP}) {
+    PtySession pty(200, 60);
+    pty.Start({kCellua, kScripts + "/fill.lua"});
+    ASSERT_TRUE(pty.WaitForText("filled")) << pty.vt.Text();
+    pty.Pump(100);
+    // Unread, the rows left on the normal screen fill the pty: the
+    // restore waits in the middle of its writes.
+    pty.Type("q");
+    usleep(300'000);
+    pty.Signal(sig);
+    usleep(100'000);
+    if (sig == SIGTSTP) {
+      ASSERT_TRUE(pty.WaitStopped());
+      pty.Signal(SIGCONT);
+    }
+    ASSERT_NE(pty.Wait(), -1) << "still running";
+    EXPECT_FALSE(pty.vt.altScreen) << sig;
+    EXPECT_EQ(pty.vt.titleDepth, 0) << sig;
+    EXPECT_TRUE(PtySession::SameModes(pty.Modes(), pty.initialModes)) << sig;
+  }
+}
+
+// A terminal left non-blocking by another program refuses writes while it
+// is full: that is a terminal to wait for, not one gone.
+TEST(Terminal, FullNonBlockingTerminalIsWaitedFor) {
+  PtySession pty(200, 60);
+  pty.SetNonBlocking();
+  pty.Start({kCellua, kScripts + "/fill.lua"});
+  usleep(500'000);  // unread, the first screen fills the pty
+  ASSERT_TRUE(pty.WaitForText("filled")) << pty.vt.Text();
+  pty.Type("q");
+  int status = pty.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(pty.vt.altScreen);
+  EXPECT_TRUE(PtySession::SameModes(pty.Modes(), pty.initialModes));
+}
+
+// A resize while the script sleeps is shown at once, not when it wakes.
+TEST(Terminal, ResizeDuringALongSleepRepaints) {
+  Cellua r("sleeper.lua");
+  ASSERT_TRUE(r.pty.WaitForText("cellua is sleeping")) << r.pty.vt.Text();
+  r.pty.Pump(100);
+  r.pty.vt.Feed("\x1b[2J");  // what a terminal may lose on a resize
+  r.pty.Resize(100, 30);
+  EXPECT_TRUE(r.pty.WaitForText("cellua is sleeping", 1500)) << r.pty.vt.Text();
+  r.pty.Signal(SIGTERM);
+  r.pty.Wait();
+}
+
 TEST(Terminal, EndsWhenTheTerminalGoesAway) {
   Cellua r("loop.lua");
   ASSERT_TRUE(r.pty.WaitForText(kReady));

@@ -1,8 +1,6 @@
 -- Cell buffers: creation forms, the metatable, and Get/Set bounds and forms.
 local t = require "check"
 
-local function count(...) return select("#", ...) end
-
 -- Creation: size and fill forms.
 local b = NewCharInfoBuffer(80, 25)
 t.eq(b:Get(0, 0), "\0\0", "default fill")
@@ -27,14 +25,14 @@ local empties = {NewCharInfoBuffer(), NewCharInfoBuffer(0, 5), NewCharInfoBuffer
                  NewCharInfoBuffer(-1, -1)}
 for i, e in ipairs(empties) do
   t.eq(type(e), "userdata", "empty buffer " .. i)
-  t.eq(count(e:Get(0, 0)), 0, "Get on empty buffer " .. i)
-  t.eq(count(e:Set(0, 0, "A")), 0, "Set on empty buffer " .. i)
+  t.eq(t.count(e:Get(0, 0)), 0, "Get on empty buffer " .. i)
+  t.eq(t.count(e:Set(0, 0, "A")), 0, "Set on empty buffer " .. i)
 end
 
 -- Get bounds; a missing coordinate is (0, 0).
 b = NewCharInfoBuffer(80, 25, 46, 7)
 for _, at in ipairs({{80, 0}, {0, 25}, {-1, 0}, {0, -1}, {65535, 0}}) do
-  t.eq(count(b:Get(at[1], at[2])), 0, "Get outside at " .. at[1] .. "," .. at[2])
+  t.eq(t.count(b:Get(at[1], at[2])), 0, "Get outside at " .. at[1] .. "," .. at[2])
 end
 b:Set(0, 0, "Z")
 t.eq(b:Get(), "Z\7", "Get without a coordinate")
@@ -44,7 +42,7 @@ t.eq(b:Get(3, 0), "W\7", "coordinates keep their low 16 bits")
 
 -- Set forms: only what the cell form supplies changes.
 b = NewCharInfoBuffer(4, 2, 46, 7)
-t.eq(count(b:Set(0, 0, "A")), 0, "Set returns nothing")
+t.eq(t.count(b:Set(0, 0, "A")), 0, "Set returns nothing")
 t.eq(b:Get(0, 0), "A\7", "one-byte string changes only the character")
 b:Set({0, 0}, 66, 7)
 t.eq(b:Get(0, 0), "B\7", "numbers at 3 and 4 after a coordinate table")
@@ -59,18 +57,18 @@ t.eq(b:Get(2, 1), "C\52", "Get gives only the attribute's low byte")
 
 -- Outside the buffer Set reads no cell argument; inside, the same call raises
 -- after storing the character.
-t.eq(count(b:Set(100, 0, 65)), 0, "out-of-range Set with half a numbers form")
-t.eq(count(b:Set(0, 5, {Char = true})), 0, "out-of-range Set with a bad table")
+t.eq(t.count(b:Set(100, 0, 65)), 0, "out-of-range Set with half a numbers form")
+t.eq(t.count(b:Set(0, 5, {Char = true})), 0, "out-of-range Set with a bad table")
 t.raises("bad argument #4 to 'Set' (number expected, got no value)", function() b:Set(0, 1, 65) end)
 t.eq(b:Get(0, 1), "A\7", "character stored before the attribute was read")
 
 -- Anything but a cell buffer as self.
-t.eq(count(mt.Get({}, 0, 0)), 0)
-t.eq(count(mt.Set(hOut, 0, 0, "A")), 0)
-t.eq(count(mt.Get(nil)), 0)
+t.eq(t.count(mt.Get({}, 0, 0)), 0)
+t.eq(t.count(mt.Set(hOut, 0, 0, "A")), 0)
+t.eq(t.count(mt.Get(nil)), 0)
 local replaced = NewCharInfoBuffer(2, 2)
 debug.setmetatable(replaced, {})
-t.eq(count(mt.Get(replaced, 0, 0)), 0, "buffer whose metatable was replaced")
-t.eq(count(WriteOutput(hOut, replaced, 0, 0, 0, 0, 1, 1)), 0)
+t.eq(t.count(mt.Get(replaced, 0, 0)), 0, "buffer whose metatable was replaced")
+t.eq(t.count(WriteOutput(hOut, replaced, 0, 0, 0, 0, 1, 1)), 0)
 
 Quit()

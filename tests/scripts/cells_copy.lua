@@ -2,8 +2,6 @@
 -- given back, and buffers that never reach the console.
 local t = require "check"
 
-local function count(...) return select("#", ...) end
-
 -- Only a handle and a buffer: screen cell (0, 0) into buffer cell (0, 0).
 WriteOutputCharacter(hOut, "Q", 0, 0)
 FillOutputAttribute(hOut, 0x1E, 1, 0, 0)
@@ -32,16 +30,16 @@ t.same({WriteOutput(hOut, src, 0, 0, 78, 23, 90, 30)}, {78, 23, 79, 24}, "clippe
 t.eq(ReadOutputCharacter(hOut, 2, 78, 24), "DE")
 
 -- Not a buffer, a buffer with a negative dimension, a failing handle.
-t.eq(count(ReadOutput(hOut, {})), 0, "table instead of a buffer")
-t.eq(count(WriteOutput(hOut, hOut, 0, 0, 0, 0, 1, 1)), 0, "handle instead of a buffer")
-t.eq(count(ReadOutput(hOut)), 0, "no buffer")
+t.eq(t.count(ReadOutput(hOut, {})), 0, "table instead of a buffer")
+t.eq(t.count(WriteOutput(hOut, hOut, 0, 0, 0, 0, 1, 1)), 0, "handle instead of a buffer")
+t.eq(t.count(ReadOutput(hOut)), 0, "no buffer")
 WriteOutputCharacter(hOut, "unchanged", 0, 10)
 for _, neg in ipairs({NewCharInfoBuffer(-3, 2), NewCharInfoBuffer(3, -2)}) do
-  t.eq(count(WriteOutput(hOut, neg, 0, 0, 0, 10, 5, 12)), 0, "negative size, write")
-  t.eq(count(ReadOutput(hOut, neg, 0, 0, 0, 10, 5, 12)), 0, "negative size, read")
+  t.eq(t.count(WriteOutput(hOut, neg, 0, 0, 0, 10, 5, 12)), 0, "negative size, write")
+  t.eq(t.count(ReadOutput(hOut, neg, 0, 0, 0, 10, 5, 12)), 0, "negative size, read")
 end
 t.eq(ReadOutputCharacter(hOut, 9, 0, 10), "unchanged")
-t.eq(count(WriteOutput(nil, w, 0, 0, 0, 0, 1, 1)), 0, "null handle")
-t.eq(count(ReadOutput(hIn, w, 0, 0, 0, 0, 1, 1)), 0, "input handle")
+t.eq(t.count(WriteOutput(nil, w, 0, 0, 0, 0, 1, 1)), 0, "null handle")
+t.eq(t.count(ReadOutput(hIn, w, 0, 0, 0, 0, 1, 1)), 0, "input handle")
 
 Quit()

@@ -2,8 +2,6 @@
 -- short runs at the buffer end, negative and huge counts, fills.
 local t = require "check"
 
-local function count(...) return select("#", ...) end
-
 -- Writes and reads wrap rows and stop at the buffer end (80x25 = 2000 cells).
 t.eq(WriteOutputCharacter(hOut, string.rep("y", 3000)), 2000, "write short at the end")
 t.eq(WriteOutputCharacter(hOut, "ABCDEFGHIJ", 75, 0), 10)
@@ -41,12 +39,12 @@ t.raises("bad argument #3 to 'FillOutputCharacter' (number expected, got no valu
          function() FillOutputCharacter(hOut, "a") end)
 t.raises("bad argument #3 to 'FillOutputAttribute' (number expected, got boolean)",
          function() FillOutputAttribute(hOut, 7, true) end)
-t.eq(count(ReadOutputCharacter(nil, 5)), 0, "null handle")
-t.eq(count(ReadOutputAttribute(hIn, 5)), 0, "input handle")
-t.eq(count(WriteOutputCharacter(hIn, "a")), 0)
-t.eq(count(WriteOutputAttribute(nil, "a")), 0)
-t.eq(count(FillOutputCharacter(nil, "a", 1)), 0)
-t.eq(count(FillOutputAttribute(nil, 7, 1)), 0)
+t.eq(t.count(ReadOutputCharacter(nil, 5)), 0, "null handle")
+t.eq(t.count(ReadOutputAttribute(hIn, 5)), 0, "input handle")
+t.eq(t.count(WriteOutputCharacter(hIn, "a")), 0)
+t.eq(t.count(WriteOutputAttribute(nil, "a")), 0)
+t.eq(t.count(FillOutputCharacter(nil, "a", 1)), 0)
+t.eq(t.count(FillOutputAttribute(nil, 7, 1)), 0)
 
 -- Text: a number in its text form, zero bytes as they are.
 t.eq(WriteOutputCharacter(hOut, 42, 0, 2), 2)

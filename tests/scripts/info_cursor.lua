@@ -3,7 +3,6 @@
 local t = require "check"
 local platform = require "platform"  -- Wine's faults: docs/platforms.md
 
-local function count(...) return select("#", ...) end
 local function cursor() return { GetCursorInfo(hOut) } end
 local function window() return { GetScreenBufferRect(hOut) } end
 
@@ -50,8 +49,8 @@ t.eq(GetCursorVisible(hOut), false)
 
 -- Without a handle the getters and SetCursorInfo give nothing; the two
 -- setters that do not test their fetch give false.
-for _, f in ipairs { GetCursorInfo, GetCursorSize, GetCursorVisible } do t.eq(count(f()), 0) end
-t.eq(count(SetCursorInfo(nil, 50, true)), 0)
+for _, f in ipairs { GetCursorInfo, GetCursorSize, GetCursorVisible } do t.eq(t.count(f()), 0) end
+t.eq(t.count(SetCursorInfo(nil, 50, true)), 0)
 t.same({ SetCursorSize(nil, 50) }, { false })
 t.same({ SetCursorVisible(nil, true) }, { false })
 t.same({ SetCursorSize(hIn, 50) }, { false })

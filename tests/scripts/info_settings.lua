@@ -4,15 +4,6 @@
 local t = require "check"
 local platform = require "platform"  -- Wine's faults: docs/platforms.md
 
-local function keys(tbl)
-  local list = {}
-  for k in pairs(tbl) do list[#list + 1] = tostring(k) end
-  table.sort(list)
-  return table.concat(list, " ")
-end
-
-local function count(...) return select("#", ...) end
-
 -- The largest window comes back as two numbers, even without a handle.
 t.same({ GetLargestWindowSize(hOut) }, { 20, 5 })
 t.same({ GetLargestWindowSize() }, { 0, 0 })
@@ -21,29 +12,29 @@ t.same({ GetLargestWindowSize(hIn) }, { 0, 0 })
 -- The font: an index and the cell size in pixels, whatever the flag.
 for _, flag in ipairs { false, true, 0 } do
   local font = GetCurrentFont(hOut, flag)
-  t.eq(keys(font), "Font Size")
-  t.eq(keys(font.Size), "X Y")
+  t.eq(t.keys(font), "Font Size")
+  t.eq(t.keys(font.Size), "X Y")
   if not platform.wine then  -- the font size
     t.same({ font.Font, font.Size.X, font.Size.Y }, { 0, 8, 16 }, "flag " .. tostring(flag))
   end
 end
-t.eq(keys(GetCurrentFont(hOut)), "Font Size")
-t.eq(count(GetCurrentFont()), 0)
-t.eq(count(GetCurrentFont(hIn, true)), 0)
+t.eq(t.keys(GetCurrentFont(hOut)), "Font Size")
+t.eq(t.count(GetCurrentFont()), 0)
+t.eq(t.count(GetCurrentFont(hIn, true)), 0)
 
 -- Wine has no history and selection calls: they fail, as on Windows
 -- before Vista.
 if platform.wine then
-  t.eq(count(GetHistoryInfo()), 0)
-  t.eq(count(SetHistoryInfo({})), 0, "a setter whose read fails")
-  t.eq(count(GetSelectionInfo()), 0)
+  t.eq(t.count(GetHistoryInfo()), 0)
+  t.eq(t.count(SetHistoryInfo({})), 0, "a setter whose read fails")
+  t.eq(t.count(GetSelectionInfo()), 0)
 else
   -- History: read, merge, write.
   local function history()
     local h = GetHistoryInfo()
     return { h.HistoryBufferSize, h.NumberOfHistoryBuffers, h.Flags }
   end
-  t.eq(keys(GetHistoryInfo()), "Flags HistoryBufferSize NumberOfHistoryBuffers")
+  t.eq(t.keys(GetHistoryInfo()), "Flags HistoryBufferSize NumberOfHistoryBuffers")
   t.same(history(), { 50, 4, 0 })
   local merges = {
     { { HistoryBufferSize = 100 }, { 100, 4, 0 } },
@@ -66,9 +57,9 @@ else
 
   -- No selection.
   local selection = GetSelectionInfo()
-  t.eq(keys(selection), "Flags Selection SelectionAnchor")
-  t.eq(keys(selection.SelectionAnchor), "X Y")
-  t.eq(keys(selection.Selection), "Bottom Left Right Top")
+  t.eq(t.keys(selection), "Flags Selection SelectionAnchor")
+  t.eq(t.keys(selection.SelectionAnchor), "X Y")
+  t.eq(t.keys(selection.Selection), "Bottom Left Right Top")
   t.eq(selection.Flags, 0)
   t.same({ selection.SelectionAnchor.X, selection.SelectionAnchor.Y }, { 0, 0 })
   local s = selection.Selection

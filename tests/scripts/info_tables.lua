@@ -4,23 +4,14 @@
 local t = require "check"
 local platform = require "platform"  -- Wine's faults: docs/platforms.md
 
-local function keys(tbl)
-  local list = {}
-  for k in pairs(tbl) do list[#list + 1] = tostring(k) end
-  table.sort(list)
-  return table.concat(list, " ")
-end
-
-local function count(...) return select("#", ...) end
-
 t.eq(SetCursorPosition(hOut, 3, 2), true)
 t.eq(SetTextAttribute(hOut, 0x1E), true)
 
 -- Basic information.
 local info = GetScreenBufferInfo(hOut)
-t.eq(keys(info), "Attributes CursorPosition MaximumWindowSize Size Window")
-for _, name in ipairs { "Size", "CursorPosition", "MaximumWindowSize" } do t.eq(keys(info[name]), "X Y", name) end
-t.eq(keys(info.Window), "Bottom Left Right Top")
+t.eq(t.keys(info), "Attributes CursorPosition MaximumWindowSize Size Window")
+for _, name in ipairs { "Size", "CursorPosition", "MaximumWindowSize" } do t.eq(t.keys(info[name]), "X Y", name) end
+t.eq(t.keys(info.Window), "Bottom Left Right Top")
 t.same({ GetScreenBufferSize(hOut) }, { 30, 8 })
 t.same({ info.Size.X, info.Size.Y }, { 30, 8 })
 t.same({ GetCursorPosition(hOut) }, { 3, 2 })
@@ -33,9 +24,9 @@ t.same({ info.MaximumWindowSize.X, info.MaximumWindowSize.Y }, { 30, 8 })
 
 -- Extended information: the same five fields and three more.
 local ex = GetScreenBufferInfoEx(hOut)
-t.eq(keys(ex), "Attributes ColorTable CursorPosition FullscreenSupported MaximumWindowSize PopupAttributes Size Window")
-for _, name in ipairs { "Size", "CursorPosition", "MaximumWindowSize" } do t.eq(keys(ex[name]), "X Y", name) end
-t.eq(keys(ex.Window), "Bottom Left Right Top")
+t.eq(t.keys(ex), "Attributes ColorTable CursorPosition FullscreenSupported MaximumWindowSize PopupAttributes Size Window")
+for _, name in ipairs { "Size", "CursorPosition", "MaximumWindowSize" } do t.eq(t.keys(ex[name]), "X Y", name) end
+t.eq(t.keys(ex.Window), "Bottom Left Right Top")
 t.same({ ex.Size.X, ex.Size.Y, ex.CursorPosition.X, ex.CursorPosition.Y, ex.Attributes }, { 30, 8, 3, 2, 0x1E })
 t.same({ ex.Window.Left, ex.Window.Top, ex.Window.Right, ex.Window.Bottom }, { GetScreenBufferRect(hOut) })
 t.eq(ex.PopupAttributes, GetPopupAttributes(hOut))
@@ -48,10 +39,10 @@ local palette = GetColor(hOut)
 local want = {}
 for n = 0, 15 do want[#want + 1] = tostring(n) end
 table.sort(want)
-t.eq(keys(palette), table.concat(want, " "))
-t.eq(keys(ex.ColorTable), table.concat(want, " "))
+t.eq(t.keys(palette), table.concat(want, " "))
+t.eq(t.keys(ex.ColorTable), table.concat(want, " "))
 for n = 0, 15 do
-  t.eq(keys(palette[n]), "1 2 3", "entry " .. n)
+  t.eq(t.keys(palette[n]), "1 2 3", "entry " .. n)
   t.same(palette[n], { GetColor(hOut, n) }, "entry " .. n)
   t.same(ex.ColorTable[n], { GetColor(hOut, n) }, "entry " .. n)
 end
@@ -63,9 +54,9 @@ if not platform.wine then
   t.same(palette[15], { 242, 242, 242 })
 end
 t.same({ GetColor(hOut, "3") }, palette[3])
-t.eq(count(GetColor(hOut, 16)), 0)
-t.eq(count(GetColor(hOut, -1)), 0)
-t.eq(keys(GetColor(hOut, "red")), table.concat(want, " "))
+t.eq(t.count(GetColor(hOut, 16)), 0)
+t.eq(t.count(GetColor(hOut, -1)), 0)
+t.eq(t.keys(GetColor(hOut, "red")), table.concat(want, " "))
 
 -- The maximum window is the smaller of the buffer and the largest window.
 t.same({ GetLargestWindowSize(hOut) }, { 30, 8 })
@@ -89,11 +80,11 @@ local functions = {
 for name, f in pairs(functions) do
   for _, handle in ipairs { false, 7, hIn } do
     if handle == false then handle = nil end
-    local ok, n = pcall(function(...) return count(f(...)) end, handle, "not a number", "#ffffff")
+    local ok, n = pcall(function(...) return t.count(f(...)) end, handle, "not a number", "#ffffff")
     t.ok(ok, name .. " raised " .. tostring(n))
     t.eq(n, 0, name .. " with " .. tostring(handle))
   end
-  t.eq(count(f()), 0, name .. " with nothing")
+  t.eq(t.count(f()), 0, name .. " with nothing")
 end
 
 Quit()

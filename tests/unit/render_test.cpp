@@ -62,11 +62,48 @@ struct Window {
   }
 };
 
+// What a terminal lacking a feature makes of the renderer's bytes.
+using Quirk = std::string (*)(const std::string &);
+
+// The Linux console has no SU and SD: it ignores them.
+std::string WithoutScrollSequences(const std::string &bytes) {
+  std::string kept;
+  for (size_t i = 0; i < bytes.size(); i++) {
+    size_t end = i + 2;
+    if (bytes.compare(i, 2, "\x1b[") == 0) {
+      while (end < bytes.size() && isdigit(uint8_t(bytes[end]))) end++;
+      if (end < bytes.size() && (bytes[end] == 'S' || bytes[end] == 'T')) {
+        i = end;
+        continue;
+      }
+    }
+    kept += bytes[i];
+  }
+  return kept;
+}
+
+// GNU screen without bce erases in the default colours, not the pen's:
+// each erase as if done between saving and restoring the pen, reset.
+std::string WithoutBackgroundErase(const std::string &bytes) {
+  std::string shown;
+  for (size_t i = 0; i < bytes.size();) {
+    size_t n = bytes.compare(i, 3, "\x1b[K") == 0 ? 3 : bytes.compare(i, 4, "\x1b[2J") == 0 ? 4 : 0;
+    if (n == 0) {
+      shown += bytes[i++];
+      continue;
+    }
+    shown += "\x1b\x37\x1b[0m" + bytes.substr(i, n) + "\x1b\x38";  // DECSC, SGR 0, the erase, DECRC
+    i += n;
+  }
+  return shown;
+}
+
 struct Rig {
   Window win;
   render::Screen screen;
   VtScreen vt;
   std::string out;
+  Quirk quirk = nullptr;
 
   Rig(int w, int h, ColourMode mode = ColourMode::Palette, int bw = 0, int bh = 0)
       : win(w, h, bw ? bw : w, bh ? bh : h), vt(w, h) {
@@ -76,7 +113,7 @@ struct Rig {
   size_t Present() {
     out.clear();
     render::Present(screen, win.Frame(), out);
-    vt.Feed(out);
+    vt.Feed(quirk ? quirk(out) : out);
     return out.size();
   }
 
@@ -230,6 +267,21 @@ INSTANTIATE_TEST_SUITE_P(Modes, RenderPalette,
                                            PaletteCase{ColourMode::TrueColour, 100000},
                                            PaletteCase{ColourMode::Indexed256, 100000}));
 
+// Forgotten after a resize or a stop the terminal's palette was not reset
+// by: a slot redefined before must still come back when its entry does.
+TEST(Render, SlotRedefinedBeforeTheScreenWasForgottenComesBack) {
+  Rig r(20, 5);
+  r.win.palette[3] = 0x123456;
+  r.win.changed = 1 << 3;
+  r.Present();
+  ASSERT_EQ(r.vt.slots.size(), 1u);
+  render::Invalidate(r.screen);
+  r.win.palette[3] = model::kDefaultPalette[3];
+  r.win.changed = 0;
+  r.Present();
+  EXPECT_TRUE(r.Shows());
+}
+
 TEST(Render, ScrollUsesTheTerminalsScrolling) {
   for (int dir : {1, -1}) {
     Rig r(80, 25);
@@ -299,10 +351,13 @@ TEST(Render, WindowInsideALargerBufferAndResizes) {
 }
 
 // Long random runs of changes and presents, each checked on the emulator.
-void RandomRun(ColourMode mode, int width, int height, unsigned seed, int steps) {
+void RandomRun(ColourMode mode, int width, int height, unsigned seed, int steps, Quirk quirk = nullptr) {
   std::mt19937 rng(seed);
   auto rnd = [&](int n) { return int(rng() % unsigned(n)); };
   Rig r(width, height, mode, width + 5, height + 3);
+  r.quirk = quirk;
+  r.screen.scrollSequences = quirk != WithoutScrollSequences;
+  r.screen.backgroundErase = quirk != WithoutBackgroundErase;
   auto randomCell = [&] {
     static const int common[] = {' ', 0, 'a', 'Z', 0xC4, 0xB3, 0xDB, 0x01, 0x1B, 0x7F, 0xFF};
     int ch = rnd(3) ? common[rnd(11)] : rnd(256);
@@ -388,6 +443,12 @@ TEST(RenderRandom, Palette) {
 }
 TEST(RenderRandom, TrueColour) { RandomRun(ColourMode::TrueColour, 23, 9, 3, 600); }
 TEST(RenderRandom, Indexed256) { RandomRun(ColourMode::Indexed256, 11, 5, 4, 600); }
+TEST(RenderRandom, TerminalWithoutScrollSequences) {
+  RandomRun(ColourMode::TrueColour, 19, 8, 5, 400, WithoutScrollSequences);
+}
+TEST(RenderRandom, TerminalWithoutBackgroundErase) {
+  RandomRun(ColourMode::Indexed256, 19, 8, 6, 400, WithoutBackgroundErase);
+}
 
 TEST(Render, Nearest256) {
   EXPECT_EQ(render::Nearest256(0x000000), 16);

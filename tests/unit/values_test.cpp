@@ -29,14 +29,18 @@ CHAR_INFO DefaultCell() {
 
 int Fail(lua_State *L, const char *what) { return luaL_error(L, "%s left the stack changed", what); }
 
-// coord(...): reads a coordinate at 1; returns X, Y and the positions used.
-int Coord(lua_State *L) {
-  COORD c = kCoordDefault;
-  const int used = ReadCoord(L, 1, &c);
+int PushCoordResults(lua_State *L, COORD c, int used) {
   lua_pushinteger(L, c.X);
   lua_pushinteger(L, c.Y);
   lua_pushinteger(L, used);
   return 3;
+}
+
+// coord(...): reads a coordinate at 1; returns X, Y and the positions used.
+int Coord(lua_State *L) {
+  COORD c = kCoordDefault;
+  const int used = ReadCoord(L, 1, &c);
+  return PushCoordResults(L, c, used);
 }
 
 // coordtop(v): reads v as a coordinate from the stack top.
@@ -46,10 +50,7 @@ int CoordTop(lua_State *L) {
   const int top = lua_gettop(L);
   const int used = ReadCoord(L, -1, &c);
   if (lua_gettop(L) != top) return Fail(L, "ReadCoord");
-  lua_pushinteger(L, c.X);
-  lua_pushinteger(L, c.Y);
-  lua_pushinteger(L, used);
-  return 3;
+  return PushCoordResults(L, c, used);
 }
 
 // rect(...) and recttop(v): the same for a rectangle.

@@ -61,4 +61,15 @@ function M.raises(pattern, f, ...)
   return true
 end
 
+-- How many values a call gives: t.count(f(...)).
+function M.count(...) return select("#", ...) end
+
+-- A table's keys, sorted and joined by spaces, to compare its shape.
+function M.keys(tbl)
+  local list = {}
+  for k in pairs(tbl) do list[#list + 1] = tostring(k) end
+  table.sort(list)
+  return table.concat(list, " ")
+end
+
 return M
