@@ -6,6 +6,7 @@
 #include "platform/posix/decoder.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/decoder_keys.h"
@@ -274,6 +275,17 @@ size_t Decoder::ParseEscape(std::string_view in, bool flush, bool allowAlt, std:
   size_t used =
       c == kEsc ? ParseEscape(in.substr(1), flush, false, out) : ParseText(in.substr(1), flush, out);
   if (used == 0) return 0;
+  bool gaveKey = std::any_of(out.begin() + mark, out.end(),
+                             [](const INPUT_RECORD &r) { return r.EventType == KEY_EVENT; });
+  if (!gaveKey && out.size() > mark) {
+    // A mouse or focus report right after the Escape key, before its
+    // timeout: no key to prefix, so the ESC was the Escape key itself. (An
+    // unknown sequence after ESC may be Alt with an unknown key: both go.)
+    std::vector<INPUT_RECORD> escape;
+    EmitTap(TextKey(uint8_t(kEsc)), escape);
+    out.insert(out.begin() + mark, escape.begin(), escape.end());
+    return used + 1;
+  }
   for (size_t i = mark; i < out.size(); i++) {
     if (out[i].EventType != KEY_EVENT) continue;
     KEY_EVENT_RECORD &key = out[i].Event.KeyEvent;
@@ -495,6 +507,8 @@ void Decoder::CodeKey(uint32_t code, int shifted, int base, int modifiers, int e
       unsigned char us = hasOwn ? ShiftedCharacter(info.vk) : 0;
       typed = shifted >= 0 ? uint32_t(shifted) : us ? us : typed;
     }
+    // Caps Lock turns the case of letters only, Shift included.
+    if ((state & CAPSLOCK_ON) && typed < 0x80 && isalpha(int(typed))) typed ^= 0x20;
     ch = KeyCharacter(info.vk, Cp437(typed), true, state);
   }
   if (text >= 0 && (state & kCtrl) && !(state & kAlt)) ch = KeyCharacter(info.vk, ch, true, state);

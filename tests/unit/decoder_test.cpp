@@ -218,6 +218,12 @@ TEST(Decoder, AltPrefix) {
       {"Alt+] alone times out", {{0, "\x1b]"}}, {Tap(VK_OEM_6, 0x1B, ']', kAlt)}},
       {"Alt+Up (rxvt)", {{0, "\x1b\x1b[A"}}, {Tap(VK_UP, 0x48, 0, kAlt | kEnh)}},
       {"Alt+[ then Escape", {{0, "\x1b[\x1b"}}, {Tap(VK_OEM_4, 0x1A, '[', kAlt), Tap(VK_ESCAPE, 0x01, 0x1B)}},
+      {"Escape then a mouse report within the timeout",
+       {{0, "\x1b"}, {10, "\x1b[<35;2;1M"}},
+       {Tap(VK_ESCAPE, 0x01, 0x1B), Mouse(1, 0, 0, MOUSE_MOVED)}},
+      {"Escape then a focus report within the timeout",
+       {{0, "\x1b"}, {10, "\x1b[O"}},
+       {Tap(VK_ESCAPE, 0x01, 0x1B), "focus off"}},
   });
 }
 
@@ -503,6 +509,12 @@ TEST(Decoder, KittyKeyboardProtocol) {
            {{0, "\x1b[57399;129;48u\x1b[57414u"}},
            {Down(VK_NUMPAD0, 0x52, '0', NUMLOCK_ON), Down(VK_RETURN, 0x1C, '\r', kEnh)}},
           {"Caps Lock", {{0, "\x1b[57358;65u"}}, {Down(VK_CAPITAL, 0x3A, 0, CAPSLOCK_ON)}},
+          {"letter with Caps Lock, release derives the capital",
+           {{0, "\x1b[97;65;65u"}, {90, "\x1b[97;65:3u"}},
+           {Down('A', 0x1E, 'A', CAPSLOCK_ON), Up('A', 0x1E, 'A', CAPSLOCK_ON)}},
+          {"Shift with Caps Lock types the small letter",
+           {{0, "\x1b[97:65;66:3u"}},
+           {Up('A', 0x1E, 'a', kShift | CAPSLOCK_ON)}},
           {"text keys after a paste still arrive", {{0, "\x1b[200~a\x1b[201~"}}, {Tap('A', 0x1E, 'a')}},
       },
       flags);
