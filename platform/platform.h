@@ -9,7 +9,13 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+#ifndef NOMINMAX
+#define NOMINMAX  // keeps std::min and std::max usable
+#endif
 #include <windows.h>
+
+#include "platform/win32/input.h"
+#include "platform/win32/optional.h"
 
 #else
 

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building and testing cellua needs on Debian or Ubuntu, with
 # apt, through sudo when not run as root. Installs only what is missing.
+#
+#   tools/setup.sh             the POSIX build and its tests
+#   tools/setup.sh --windows   also the Windows cross build and its tests
+#                              under Wine (see the Windows section below)
 set -eu
 packages=(
   build-essential cmake pkg-config
@@ -9,12 +13,63 @@ packages=(
   libvterm-dev libncurses-dev
   clang libclang-rt-dev
 )
+sudo=""
+[ "$(id -u)" = 0 ] || sudo=sudo
+
+# --- Windows: MinGW-w64, Wine and the source packages the build compiles ---
+# The win32-threads flavour of MinGW-w64: cellua starts no threads, and this
+# flavour links no winpthread runtime, so the executable needs only system
+# DLLs. dpkg-dev unpacks the source packages (apt-get source); python3 runs
+# the pty that gives Wine a console.
+windows=0
+[ "${1:-}" = --windows ] && windows=1
+if [ $windows = 1 ]; then
+  packages+=(
+    gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
+    wine wine64
+    dpkg-dev python3
+  )
+fi
+
+# apt-get source needs a deb-src entry. Derive one from the machine's own
+# Debian entries when none exists: a deb822 file gains deb-src in its Types,
+# a classic list gains a deb-src copy of each deb line.
+ensure_deb_src() {
+  local changed=0 f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    grep -qE '^Types:.*\bdeb-src\b' "$f" && return 0
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    grep -qE '^[[:space:]]*deb-src[[:space:]]' "$f" && return 0
+  done
+  for f in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list.d/ubuntu.sources; do
+    [ -f "$f" ] || continue
+    $sudo sed -i -E 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb deb-src/' "$f"
+    changed=1
+  done
+  if [ $changed = 0 ] && [ -f /etc/apt/sources.list ] && grep -qE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list; then
+    grep -E '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list | sed -E 's/^([[:space:]]*)deb([[:space:]])/\1deb-src\2/' |
+      $sudo tee /etc/apt/sources.list.d/cellua-deb-src.list >/dev/null
+    changed=1
+  fi
+  [ $changed = 1 ] && need_update=1
+  return 0
+}
+
+need_update=0
+if [ $windows = 1 ]; then
+  ensure_deb_src
+  # apt-get source finds nothing until the deb-src lists have been fetched.
+  ls /var/lib/apt/lists/*_source_Sources* >/dev/null 2>&1 || need_update=1
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} = 0 ] && exit 0
-sudo=""
-[ "$(id -u)" = 0 ] || sudo=sudo
+[ ${#missing[@]} = 0 ] && [ $need_update = 0 ] && exit 0
 $sudo apt-get update -qq
+[ ${#missing[@]} = 0 ] && exit 0
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

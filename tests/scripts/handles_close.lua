@@ -1,6 +1,7 @@
 --! size 20x3
 -- Closing handles, the standard ones included, and what fails afterwards.
 local t = require "check"
+local platform = require "platform"  -- Wine's faults: docs/platforms.md
 
 t.eq(CloseHandle(), false)
 t.eq(CloseHandle(42), false)
@@ -17,7 +18,7 @@ t.eq(Write(hOut, "lost"), 0)
 t.eq(GetMode(hOut), nil)
 t.eq(SetMode(hOut, 3), false)
 t.eq(SetActiveScreenBuffer(hOut), false)
-t.eq(GetLastError(), "The handle is invalid.\r\n")
+if not platform.wine then t.eq(GetLastError(), "The handle is invalid.\r\n") end  -- system texts
 print("nowhere to go")
 
 t.eq(CloseHandle(hIn), true)

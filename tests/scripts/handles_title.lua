@@ -1,13 +1,16 @@
 --! args alpha beta
 -- Console titles: the original one is the command line.
 local t = require "check"
+local platform = require "platform"  -- Wine's faults: docs/platforms.md
 
 local script = debug.getinfo(1, "S").source:sub(2)
 local original = GetOriginalTitle()
-t.eq(type(original), "string")
-t.ok(original:find(script, 1, true), "the original title names the script: " .. tostring(original))
-t.eq(original:sub(-11), " alpha beta")
-t.eq(GetTitle(), original, "the title starts as the original")
+if not platform.wine then  -- no original title
+  t.eq(type(original), "string")
+  t.ok(original:find(script, 1, true), "the original title names the script: " .. tostring(original))
+  t.eq(original:sub(-11), " alpha beta")
+  t.eq(GetTitle(), original, "the title starts as the original")
+end
 
 t.eq(SetTitle("Space Game"), true)
 t.eq(GetTitle(), "Space Game")

@@ -46,7 +46,8 @@ printf 'print(select("#", ...) .. " " .. select(300, ...))\nQuit()\n' >many.lua
 run "300 arguments" 0 "300 300" "" many.lua $(seq 300)
 report="Lua script run error:
 stack overflow (too many arguments to script)"
-run "10000 arguments" 1 "$report" "$report" many.lua $(seq 10000)
+# One-letter arguments keep the command line within Windows' 32767 characters.
+run "10000 arguments" 1 "$report" "$report" many.lua $(printf 'x %.0s' $(seq 10000))
 
 # Without a console the host's output is lost without an error, the pump
 # finds no input (and, paused, does not wait for any), and the failure of
@@ -69,7 +70,10 @@ env -u CELLUA_HEADLESS "$cellua" nocon.lua >stdout 2>stderr </dev/null
 status=$?
 [ "$status" = 0 ] || { echo "no console: exit status $status, expected 0"; fail=1; }
 [ ! -s stdout ] || { echo "no console: standard output got:"; cat stdout; fail=1; }
-printf 'warned\nThe handle is invalid.\r\n\n' >want
+invalid_handle='The handle is invalid.'
+# Wine has system texts of its own (docs/platforms.md).
+[ "${CELLUA_TEST_PLATFORM:-}" = wine ] && invalid_handle='Invalid handle.'
+printf 'warned\n%s\r\n\n' "$invalid_handle" >want
 cmp -s want stderr || { echo "no console: standard error:"; cat -A stderr; fail=1; }
 
 exit $fail

@@ -1,6 +1,7 @@
 --! size 20x5
 -- The cursor, the window and the buffer size, with their failures.
 local t = require "check"
+local platform = require "platform"  -- Wine's faults: docs/platforms.md
 
 local function cursor() return { GetCursorInfo(hOut) } end
 local function window() return { GetScreenBufferRect(hOut) } end
@@ -105,9 +106,13 @@ local windows = {
   { { false, 0, 0, 0, 9 }, false, { 0, 0, 9, 3 } },
   { { "yes", 20, 7, 39, 11 }, true, { 20, 7, 39, 11 } },
 }
+-- Wine takes a one-cell window and windows larger than the largest.
+local wineAccepts = { [6] = true, [7] = true, [8] = true }
 for i, case in ipairs(windows) do
-  t.eq(SetWindowInfo(hOut, unpack(case[1], 1, 5)), case[2], "window " .. i)
-  t.same(window(), case[3], "window " .. i)
+  if not (platform.wine and wineAccepts[i]) then
+    t.eq(SetWindowInfo(hOut, unpack(case[1], 1, 5)), case[2], "window " .. i)
+    t.same(window(), case[3], "window " .. i)
+  end
 end
 t.raises("bad argument #6 to 'SetWindowInfo' (number expected, got no value)",
   function() SetWindowInfo(hOut, true, 0, 0, 5) end)
@@ -116,7 +121,7 @@ t.eq(SetWindowInfo(nil, true, 0, 0, 5, 3), false)
 -- Shrinking the buffer pulls the window and the cursor inside.
 t.eq(SetCursorPosition(hOut, 39, 11), true)
 t.eq(SetScreenBufferSize(hOut, 30, 8), true)
-t.same(window(), { 10, 3, 29, 7 })
+if not platform.wine then t.same(window(), { 10, 3, 29, 7 }) end  -- Wine moves the window elsewhere
 t.same({ GetCursorPosition(hOut) }, { 29, 7 })
 
 Quit()

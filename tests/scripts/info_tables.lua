@@ -2,6 +2,7 @@
 -- The information tables: their shapes, and agreement with the single-value
 -- getters; what every information function gives without a handle.
 local t = require "check"
+local platform = require "platform"  -- Wine's faults: docs/platforms.md
 
 t.eq(SetCursorPosition(hOut, 3, 2), true)
 t.eq(SetTextAttribute(hOut, 0x1E), true)
@@ -45,11 +46,13 @@ for n = 0, 15 do
   t.same(palette[n], { GetColor(hOut, n) }, "entry " .. n)
   t.same(ex.ColorTable[n], { GetColor(hOut, n) }, "entry " .. n)
 end
--- The Windows 10 colours.
-t.same(palette[0], { 12, 12, 12 })
-t.same(palette[1], { 0, 55, 218 })
-t.same(palette[14], { 249, 241, 165 })
-t.same(palette[15], { 242, 242, 242 })
+-- The Windows 10 colours (Wine's palette is all zeros).
+if not platform.wine then
+  t.same(palette[0], { 12, 12, 12 })
+  t.same(palette[1], { 0, 55, 218 })
+  t.same(palette[14], { 249, 241, 165 })
+  t.same(palette[15], { 242, 242, 242 })
+end
 t.same({ GetColor(hOut, "3") }, palette[3])
 t.eq(t.count(GetColor(hOut, 16)), 0)
 t.eq(t.count(GetColor(hOut, -1)), 0)

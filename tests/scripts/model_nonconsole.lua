@@ -4,8 +4,9 @@
 -- reaches standard error.
 --! env CELLUA_HEADLESS=
 local t = require "check"
+local platform = require "platform"  -- Wine's faults: docs/platforms.md
 print("not shown")
-t.eq(GetLastError(), "The handle is invalid.\r\n")
+if not platform.wine then t.eq(GetLastError(), "The handle is invalid.\r\n") end  -- system texts
 local frames = 0
 function Update()
   frames = frames + 1
