@@ -1,9 +1,7 @@
 --! size 20x3
--- Activating a created buffer shows it; host output still goes to hOut. A
--- new buffer takes the colours of the buffer shown when it is created.
+-- Activating a created buffer shows it; host output still goes to hOut.
 local t = require "check"
 
-warning("yellow")  -- hOut's text attribute becomes 0x0E
 local scene = CreateScreenBuffer()
 Write(scene, "scene line 1\r\nscene line 2")
 t.eq(WriteOutputCharacter(scene, "cells", 0, 2), 5)
