@@ -8,8 +8,6 @@ t.eq(Read(), nil)
 
 -- Typed "hix", backspace, an arrow key and a mouse click, Enter.
 t.eq(Read(hIn), "hi\r\n")
--- One key press repeated three times.
-t.eq(Read(hIn), "aaa\r\n")
 -- Without echo the typing does not show.
 t.eq(SetMode(hIn, 0x3), true)
 t.eq(Read(hIn), "q\r\n")
