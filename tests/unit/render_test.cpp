@@ -238,6 +238,22 @@ struct PaletteCase {
   size_t maxBytes;  // for one entry changed on a screen that uses it everywhere
 };
 
+const char *ModeName(ColourMode mode) {
+  switch (mode) {
+    case ColourMode::Palette:
+      return "Palette";
+    case ColourMode::TrueColour:
+      return "TrueColour";
+    default:
+      return "Indexed256";
+  }
+}
+
+// Test names stay the same from build to build (not the struct's raw bytes).
+void PrintTo(const PaletteCase &c, std::ostream *os) {
+  *os << ModeName(c.mode) << " up to " << c.maxBytes << " bytes";
+}
+
 class RenderPalette : public ::testing::TestWithParam<PaletteCase> {};
 
 TEST_P(RenderPalette, ChangedEntryShowsItsValueAndComesBack) {
@@ -265,7 +281,10 @@ TEST_P(RenderPalette, ChangedEntryShowsItsValueAndComesBack) {
 INSTANTIATE_TEST_SUITE_P(Modes, RenderPalette,
                          ::testing::Values(PaletteCase{ColourMode::Palette, 20},
                                            PaletteCase{ColourMode::TrueColour, 100000},
-                                           PaletteCase{ColourMode::Indexed256, 100000}));
+                                           PaletteCase{ColourMode::Indexed256, 100000}),
+                         [](const ::testing::TestParamInfo<PaletteCase> &info) {
+                           return std::string(ModeName(info.param.mode));
+                         });
 
 // Forgotten after a resize or a stop the terminal's palette was not reset
 // by: a slot redefined before must still come back when its entry does.
