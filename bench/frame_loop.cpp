@@ -96,7 +96,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run &run : runs) {
       double ns = run.GetAdjustedRealTime();
       if (run.benchmark_name() == "BareCall") bare_ = ns;
-      if (bare_ > 0) std::printf("  %-10s %8.1f ns = %5.2f bare calls\n", run.benchmark_name().c_str(), ns, ns / bare_);
+      if (bare_ > 0)
+        std::printf("  %-10s %8.1f ns = %5.2f bare calls\n", run.benchmark_name().c_str(), ns, ns / bare_);
     }
   }
 

@@ -9,10 +9,10 @@ namespace model {
 static constexpr COLORREF Rgb(int r, int g, int b) { return COLORREF(r | (g << 8) | (b << 16)); }
 
 const COLORREF kDefaultPalette[16] = {
-    Rgb(12, 12, 12),    Rgb(0, 55, 218),    Rgb(19, 161, 14),   Rgb(58, 150, 221),
-    Rgb(197, 15, 31),   Rgb(136, 23, 152),  Rgb(193, 156, 0),   Rgb(204, 204, 204),
-    Rgb(118, 118, 118), Rgb(59, 120, 255),  Rgb(22, 198, 12),   Rgb(97, 214, 214),
-    Rgb(231, 72, 86),   Rgb(180, 0, 158),   Rgb(249, 241, 165), Rgb(242, 242, 242),
+    Rgb(12, 12, 12),    Rgb(0, 55, 218),   Rgb(19, 161, 14),   Rgb(58, 150, 221),
+    Rgb(197, 15, 31),   Rgb(136, 23, 152), Rgb(193, 156, 0),   Rgb(204, 204, 204),
+    Rgb(118, 118, 118), Rgb(59, 120, 255), Rgb(22, 198, 12),   Rgb(97, 214, 214),
+    Rgb(231, 72, 86),   Rgb(180, 0, 158),  Rgb(249, 241, 165), Rgb(242, 242, 242),
 };
 
 Console &TheConsole() {

@@ -44,8 +44,7 @@ struct ScreenBuffer {
 struct InputBuffer {
   std::deque<INPUT_RECORD> records;
   DWORD mode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
-               ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS |
-               ENABLE_AUTO_POSITION;
+               ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS | ENABLE_AUTO_POSITION;
   int handleCount = 0;
   std::string cooked;  // the part of a finished cooked line not yet read
 };
@@ -54,9 +53,9 @@ enum class ObjectKind { Input, Screen, File };
 
 struct HandleEntry {
   ObjectKind kind = ObjectKind::File;
-  DWORD access = 0;              // GENERIC_READ / GENERIC_WRITE
+  DWORD access = 0;                // GENERIC_READ / GENERIC_WRITE
   ScreenBuffer *screen = nullptr;  // for ObjectKind::Screen
-  int fd = -1;                   // for ObjectKind::File
+  int fd = -1;                     // for ObjectKind::File
 };
 
 // Hooks a front end installs. Every member may be null.

@@ -559,9 +559,10 @@ void Present(Screen &s, const Frame &f, std::string &out) {
   changed.assign(size_t(s.height), all ? 1 : 0);
   int changedRows = all ? s.height : 0;
   // A window as wide as its buffer is one block: one compare finds it unchanged.
-  bool same = !all && ((f.version != 0 && f.version == s.shadowVersion && f.cells == s.shadowOf) ||
-                       (f.stride == s.width &&
-                        memcmp(f.cells, s.shadow.data(), s.shadow.size() * sizeof(CHAR_INFO)) == 0));
+  bool same =
+      !all &&
+      ((f.version != 0 && f.version == s.shadowVersion && f.cells == s.shadowOf) ||
+       (f.stride == s.width && memcmp(f.cells, s.shadow.data(), s.shadow.size() * sizeof(CHAR_INFO)) == 0));
   if (!all && !same) {
     for (int y = 0; y < s.height; y++) {
       if (memcmp(f.cells + size_t(y) * size_t(f.stride), &s.shadow[size_t(y) * w], w * sizeof(CHAR_INFO)) ==

@@ -175,7 +175,8 @@ class VtScreen {
         if (semi == std::string::npos) return 0;
         int index = atoi(s.c_str() + pos);
         size_t end = s.find(';', semi + 1);
-        std::string colour = s.substr(semi + 1, end == std::string::npos ? std::string::npos : end - semi - 1);
+        std::string colour =
+            s.substr(semi + 1, end == std::string::npos ? std::string::npos : end - semi - 1);
         unsigned r, g, b;
         if (sscanf(colour.c_str(), "rgb:%2x/%2x/%2x", &r, &g, &b) != 3) return 0;
         self->slots[index] = r << 16 | g << 8 | b;
