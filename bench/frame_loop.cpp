@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/ratio_reporter.h"
 #include "host/host.h"
 #include "platform/posix/model.h"
 
@@ -88,28 +89,11 @@ BENCHMARK(BareCall);
 BENCHMARK(IdleFrame);
 BENCHMARK(KeyFrame);
 
-// Prints each frame's cost in bare calls once the runs are done.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run &run : runs) {
-      double ns = run.GetAdjustedRealTime();
-      if (run.benchmark_name() == "BareCall") bare_ = ns;
-      if (bare_ > 0)
-        std::printf("  %-10s %8.1f ns = %5.2f bare calls\n", run.benchmark_name().c_str(), ns, ns / bare_);
-    }
-  }
-
- private:
-  double bare_ = 0;
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  RatioReporter reporter("BareCall", "bare calls", 1);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

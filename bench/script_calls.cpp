@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "console/cellbuffer.h"
 #include "console/console.h"
 #include "console/values.h"
@@ -96,36 +97,6 @@ void BenchCalls(benchmark::State &state, const char *chunk) {
   lua_close(L);
 }
 
-// The console report, then each benchmark's cost per call in plain table
-// writes, the table write measured in the same run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run &run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-      double seconds = run.cpu_accumulated_time / double(run.iterations * kCallsPerRun);
-      perCall_.emplace_back(run.benchmark_name(), seconds);
-    }
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    double table = 0;
-    for (const auto &[name, seconds] : perCall_)
-      if (name.find("TableWrite") != std::string::npos) table = seconds;
-    if (table <= 0) return;
-    std::printf("\n%-42s %12s %14s\n", "cost of one call", "ns", "table writes");
-    for (const auto &[name, seconds] : perCall_)
-      std::printf("%-42s %12.1f %14.1f\n", name.c_str(), seconds * 1e9, seconds / table);
-  }
-
- private:
-  std::vector<std::pair<std::string, double>> perCall_;
-};
-
 }  // namespace
 
 BENCHMARK_CAPTURE(BenchCalls, TableWrite, kTableWrite);
@@ -139,7 +110,7 @@ BENCHMARK_CAPTURE(BenchCalls, FillOutputAttributeRow80, kFillOutputAttribute);
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  RatioReporter reporter("TableWrite", "table writes", kCallsPerRun);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
