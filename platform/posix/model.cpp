@@ -61,7 +61,7 @@ static HandleEntry *LookupKind(HANDLE h, ObjectKind kind) {
 ScreenBuffer *LookupScreen(HANDLE h, DWORD access) {
   HandleEntry *entry = LookupKind(h, ObjectKind::Screen);
   if (!entry) return nullptr;
-  TheConsole().screenChanges++;
+  NoteScreenChange();
   return HasAccess(*entry, access) ? entry->screen : nullptr;
 }
 

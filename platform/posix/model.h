@@ -140,6 +140,9 @@ void WriteText(ScreenBuffer &buffer, const char *text, size_t length);
 // The monotonic clock behind the performance counter, in nanoseconds.
 int64_t MonotonicNanoseconds();
 
+// Marks that a screen buffer may have changed (see Console::screenChanges).
+inline void NoteScreenChange() { TheConsole().screenChanges++; }
+
 // Calls the front end's hooks when it has them.
 void FrontendPoll();
 void FrontendWaitInput(int ms);

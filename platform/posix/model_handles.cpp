@@ -188,7 +188,7 @@ static void EraseEcho(int cells) {
   ScreenBuffer *out = TheConsole().active;
   if (!out || !out->Contains(out->cursor.X, out->cursor.Y)) return;
   ScreenBuffer &b = *out;
-  TheConsole().screenChanges++;
+  NoteScreenChange();
   for (; cells > 0; cells--) {
     if (b.cursor.X > 0) {
       b.cursor.X--;

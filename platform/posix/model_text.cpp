@@ -75,7 +75,7 @@ static bool ProcessControl(ScreenBuffer &b, char c) {
 }
 
 void WriteText(ScreenBuffer &b, const char *text, size_t length) {
-  TheConsole().screenChanges++;
+  NoteScreenChange();
   if (length == 0 || b.size.X <= 0 || b.size.Y <= 0) return;
   b.cursor.X = SHORT(std::clamp<int>(b.cursor.X, 0, b.size.X - 1));
   b.cursor.Y = SHORT(std::clamp<int>(b.cursor.Y, 0, b.size.Y - 1));

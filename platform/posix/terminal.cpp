@@ -313,7 +313,7 @@ void ApplyResize() {
   ReadTerminalSize();
   model::Console &con = model::TheConsole();
   render::Invalidate(Screen);
-  con.screenChanges++;
+  model::NoteScreenChange();
   model::ScreenBuffer *b = con.active;
   if (!b) return;
   int ww = b->window.Right - b->window.Left + 1, wh = b->window.Bottom - b->window.Top + 1;
