@@ -9,7 +9,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "host/host.h"
-#include "platform/posix/model.h"
+#include "platform/posix/model/model.h"
 
 extern "C" {
 #include <lauxlib.h>

@@ -16,8 +16,8 @@
 
 #include "bench/ncurses_frames.h"
 #include "platform/posix/cp437.h"
-#include "platform/posix/model.h"
-#include "platform/posix/render.h"
+#include "platform/posix/model/model.h"
+#include "platform/posix/terminal/render.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "console/cellbuffer.h"
 #include "console/console.h"
 #include "console/values.h"
-#include "platform/posix/model.h"
+#include "platform/posix/model/model.h"
 
 extern "C" {
 #include <lauxlib.h>

@@ -3,9 +3,9 @@
 // they do on Windows with redirected standard handles.
 #include <cstdlib>
 
-#include "platform/posix/headless.h"
-#include "platform/posix/model.h"
-#include "platform/posix/terminal.h"
+#include "platform/posix/headless/headless.h"
+#include "platform/posix/model/model.h"
+#include "platform/posix/terminal/terminal.h"
 
 namespace model {
 

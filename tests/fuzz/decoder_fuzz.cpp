@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/posix/decoder.h"
+#include "platform/posix/terminal/decoder.h"
 
 namespace {
 

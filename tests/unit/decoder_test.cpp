@@ -1,6 +1,6 @@
 // The terminal input decoder: byte sequences and the records they give, one
 // table per family of sequences.
-#include "platform/posix/decoder.h"
+#include "platform/posix/terminal/decoder.h"
 
 #include <gtest/gtest.h>
 

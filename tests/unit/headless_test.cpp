@@ -1,6 +1,6 @@
 // The headless console: its record file, its dumps, its scripted timing and
 // the end of scripted input.
-#include "platform/posix/headless.h"
+#include "platform/posix/headless/headless.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/model.h"
+#include "platform/posix/model/model.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/posix/model.h"
+#include "platform/posix/model/model.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The console model's buffer-size, window, cursor and information rules.
-#include "platform/posix/model_info.h"
+#include "platform/posix/model/info.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/model.h"
+#include "platform/posix/model/model.h"
 
 namespace {
 

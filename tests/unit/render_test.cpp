@@ -1,14 +1,14 @@
 // The renderer, checked by feeding what it writes to libvterm and comparing
 // the emulator's screen (glyphs, colours, attributes, cursor, title, palette
 // slots) with the console window it was asked to show.
-#include "platform/posix/render.h"
+#include "platform/posix/terminal/render.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "platform/posix/cp437.h"
-#include "platform/posix/model.h"
+#include "platform/posix/model/model.h"
 #include "tests/pty/vterm_screen.h"
 
 namespace {

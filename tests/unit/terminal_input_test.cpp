@@ -1,6 +1,6 @@
 // The terminal's input side over a fresh console model: what reaches the
 // input queue, which modes the terminal is asked for and when, and Ctrl+C.
-#include "platform/posix/terminal_input.h"
+#include "platform/posix/terminal/input.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/posix/model.h"
+#include "platform/posix/model/model.h"
 
 namespace {
 

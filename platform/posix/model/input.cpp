@@ -1,7 +1,7 @@
 // The input queue: counting, reading and writing input records.
 #include <algorithm>
 
-#include "platform/posix/model.h"
+#include "platform/posix/model/model.h"
 
 namespace model {
 

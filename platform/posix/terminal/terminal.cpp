@@ -1,7 +1,7 @@
 // The terminal front end: takes the terminal at attach, presents the active
 // buffer's window, follows resizes, reads input bytes, and gives the terminal
 // back on every way out of the process.
-#include "platform/posix/terminal.h"
+#include "platform/posix/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "platform/posix/cp437.h"
-#include "platform/posix/model.h"
-#include "platform/posix/render.h"
-#include "platform/posix/terminal_input.h"
+#include "platform/posix/model/model.h"
+#include "platform/posix/terminal/render.h"
+#include "platform/posix/terminal/input.h"
 
 namespace terminal {
 

@@ -3,13 +3,13 @@
 // a paste) until what is left is an incomplete sequence that waits for more
 // bytes or for the Escape timeout. CSI sequences are parsed once into
 // parameters and then routed by table on their final byte.
-#include "platform/posix/decoder.h"
+#include "platform/posix/terminal/decoder.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "platform/posix/cp437.h"
-#include "platform/posix/decoder_keys.h"
+#include "platform/posix/terminal/decoder_keys.h"
 
 namespace decoder {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/model.h"
+#include "platform/posix/model/model.h"
 
 namespace model {
 

@@ -1,6 +1,6 @@
 // The console model's objects: the console, its handle table and screen
 // buffers, the input queue, the last-error code and the front-end hooks.
-#include "platform/posix/model.h"
+#include "platform/posix/model/model.h"
 
 #include <algorithm>
 

@@ -1,10 +1,11 @@
 // The console model: one process-wide console with Windows semantics, as a
 // Windows console holds it: an input buffer, screen buffers and the active
 // one, titles, history settings and the handle table. The Win32 operations of
-// platform.h are implemented over it, one source per group (model_*.cpp).
+// platform.h are implemented over it, one source per group (cells.cpp,
+// info.cpp, handles.cpp, input.cpp, process.cpp, text.cpp beside this file).
 //
-// The model knows nothing of terminals. A front end (the terminal, or the
-// headless console) attaches through `Frontend` and reads the model to show
+// The model knows nothing of terminals or windows. A front end attaches
+// through the hooks of platform/posix/frontend.h and reads the model to show
 // it; input it decodes goes into the input queue with `QueueInput`.
 #pragma once
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/frontend.h"
 
 namespace model {
 
@@ -56,24 +58,6 @@ struct HandleEntry {
   DWORD access = 0;                // GENERIC_READ / GENERIC_WRITE
   ScreenBuffer *screen = nullptr;  // for ObjectKind::Screen
   int fd = -1;                     // for ObjectKind::File
-};
-
-// Hooks a front end installs. Every member may be null.
-struct Frontend {
-  // Move input that is ready into the queue without waiting.
-  void (*Poll)();
-  // Wait until input may be ready, at most `ms` milliseconds (-1: no limit),
-  // then poll. The headless front end ends the process when its scripted
-  // input is exhausted and the queue is still empty.
-  void (*WaitInput)(int ms);
-  // Show the active buffer's window. `force` skips rate limiting.
-  void (*Present)(bool force);
-  // The input mode changed (mouse reporting follows it).
-  void (*InputModeChanged)();
-  // The title changed.
-  void (*TitleChanged)();
-  // The process is ending: show the last frame and give the terminal back.
-  void (*Shutdown)();
 };
 
 struct Console {

@@ -1,5 +1,5 @@
 // US keyboard layout and the functional keys, as tables.
-#include "platform/posix/decoder_keys.h"
+#include "platform/posix/terminal/decoder_keys.h"
 
 #include <array>
 #include <iterator>

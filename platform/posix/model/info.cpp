@@ -1,7 +1,7 @@
 // Screen-buffer information, buffer size, window, cursor, font, history and
 // selection: the Win32 operations over the console model, with the checks
 // and failures that Windows documents for them.
-#include "platform/posix/model_info.h"
+#include "platform/posix/model/info.h"
 
 #include <algorithm>
 

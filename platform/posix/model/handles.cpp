@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/model.h"
-#include "platform/posix/model_info.h"
+#include "platform/posix/model/model.h"
+#include "platform/posix/model/info.h"
 
 namespace model {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/posix/model.h"
-#include "platform/posix/model_info.h"
+#include "platform/posix/model/model.h"
+#include "platform/posix/model/info.h"
 
 namespace model {
 

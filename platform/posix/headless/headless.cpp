@@ -1,6 +1,6 @@
 // The headless front end: scripted input records released on their due
 // times, and the screen and attribute dumps written at exit.
-#include "platform/posix/headless.h"
+#include "platform/posix/headless/headless.h"
 
 #include <time.h>
 
@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "platform/posix/cp437.h"
-#include "platform/posix/model_info.h"
+#include "platform/posix/model/info.h"
 
 namespace headless {
 

@@ -1,6 +1,6 @@
 // The renderer: one present compares the window with the front grid and
 // appends the bytes that bring the terminal up to date.
-#include "platform/posix/render.h"
+#include "platform/posix/terminal/render.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/posix/model.h"
+#include "platform/posix/model/model.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The terminal's input side: decoding into the model's input queue, Ctrl+C
 // with processed input, and the terminal's input modes.
-#include "platform/posix/terminal_input.h"
+#include "platform/posix/terminal/input.h"
 
 #include <signal.h>
 #include <time.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/decoder.h"
-#include "platform/posix/model.h"
+#include "platform/posix/terminal/decoder.h"
+#include "platform/posix/model/model.h"
 
 namespace terminal_input {
 

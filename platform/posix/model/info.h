@@ -1,9 +1,9 @@
 // Screen-buffer geometry and palette rules of the console model, shared by
-// the information, size, window and cursor operations (model_info.cpp) and
+// the information, size, window and cursor operations (info.cpp) and
 // the front ends (a terminal resize follows the same rules).
 #pragma once
 
-#include "platform/posix/model.h"
+#include "platform/posix/model/model.h"
 
 namespace model {
 
