@@ -18,9 +18,10 @@
 #include <vector>
 
 #include "platform/posix/cp437.h"
+#include "platform/posix/display.h"
 #include "platform/posix/model/model.h"
-#include "platform/posix/terminal/render.h"
 #include "platform/posix/terminal/input.h"
+#include "platform/posix/terminal/render.h"
 
 namespace terminal {
 
@@ -291,49 +292,13 @@ void ReadTerminalSize() {
     con.fontSize = COORD{SHORT(ws.ws_xpixel / ws.ws_col), SHORT(ws.ws_ypixel / ws.ws_row)};
 }
 
-// Keeps the cells top-left; new cells are blanks in the buffer's attributes.
-void ResizeBuffer(model::ScreenBuffer &b, COORD size) {
-  CHAR_INFO blank{};
-  blank.Char.AsciiChar = ' ';
-  blank.Attributes = b.attributes;
-  std::vector<CHAR_INFO> cells(size_t(size.X) * size_t(size.Y), blank);
-  for (int y = 0; y < std::min(b.size.Y, size.Y); y++)
-    std::copy_n(&b.cells[size_t(y) * size_t(b.size.X)], std::min(b.size.X, size.X),
-                &cells[size_t(y) * size_t(size.X)]);
-  b.cells.swap(cells);
-  b.size = size;
-  b.cursor.X = SHORT(std::min<int>(b.cursor.X, size.X - 1));
-  b.cursor.Y = SHORT(std::min<int>(b.cursor.Y, size.Y - 1));
-}
-
 // The window follows the terminal within its buffer; a buffer the size of
 // its window follows too, and says so when the script asked for window input.
 void ApplyResize() {
   Resized = 0;
   ReadTerminalSize();
-  model::Console &con = model::TheConsole();
   render::Invalidate(Screen);
-  model::NoteScreenChange();
-  model::ScreenBuffer *b = con.active;
-  if (!b) return;
-  int ww = b->window.Right - b->window.Left + 1, wh = b->window.Bottom - b->window.Top + 1;
-  if (ww == Cols && wh == Rows) return;
-  if (b->size.X == ww && b->size.Y == wh) {
-    ResizeBuffer(*b, COORD{SHORT(Cols), SHORT(Rows)});
-    b->window = SMALL_RECT{0, 0, SHORT(Cols - 1), SHORT(Rows - 1)};
-    if (con.input.mode & ENABLE_WINDOW_INPUT) {
-      INPUT_RECORD r{};
-      r.EventType = WINDOW_BUFFER_SIZE_EVENT;
-      r.Event.WindowBufferSizeEvent.dwSize = b->size;
-      model::QueueInput(r);
-    }
-    return;
-  }
-  ww = std::min<int>(Cols, b->size.X);
-  wh = std::min<int>(Rows, b->size.Y);
-  int left = std::min<int>(b->window.Left, b->size.X - ww);
-  int top = std::min<int>(b->window.Top, b->size.Y - wh);
-  b->window = SMALL_RECT{SHORT(left), SHORT(top), SHORT(left + ww - 1), SHORT(top + wh - 1)};
+  display::FollowDisplaySize(COORD{SHORT(Cols), SHORT(Rows)});
 }
 
 bool MakeFrame(render::Frame &f) {
