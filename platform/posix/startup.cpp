@@ -1,8 +1,6 @@
 // What the process console is: the headless console when the environment
-// asks for one, the window when CELLUA_FRONTEND=window (or --window) asks for
-// it, else the terminal on standard output, else plain file handles, on
-// which console operations fail as they do on Windows with redirected
-// standard handles.
+// asks for one, the window when CELLUA_FRONTEND=window (--window) asks for
+// it, else the terminal. With none of them there is nothing to run on.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,9 +15,22 @@
 
 namespace model {
 
+enum class FrontendKind { Headless, Terminal, Window };
+
+static const char *const kFrontendNames[] = {"headless", "terminal", "window"};
+
 [[noreturn]] static void Fail(const std::string &message) {
   fprintf(stderr, "cellua: %s\n", message.c_str());
   exit(1);
+}
+
+static FrontendKind ChosenFrontend() {
+  const char *headless = getenv("CELLUA_HEADLESS");
+  if (headless && *headless) return FrontendKind::Headless;
+  const char *frontend = getenv("CELLUA_FRONTEND");
+  if (!frontend || !*frontend || strcmp(frontend, "terminal") == 0) return FrontendKind::Terminal;
+  if (strcmp(frontend, "window") == 0) return FrontendKind::Window;
+  Fail(std::string("CELLUA_FRONTEND must be terminal or window (got '") + frontend + "')");
 }
 
 #ifdef CELLUA_HAVE_WINDOW
@@ -30,7 +41,7 @@ static void AttachWindow() {
     char *end = nullptr;
     long n = strtol(scale, &end, 10);
     if (*end != '\0' || n < 1 || n > 16)
-      Fail(std::string("the scale must be a whole number from 1 to 16 (got '") + scale + "')");
+      Fail(std::string("--scale must be a whole number from 1 to 16 (got '") + scale + "')");
     options.scale = int(n);
   }
   std::string error;
@@ -43,26 +54,27 @@ static void AttachWindow() {
 #endif
 
 static bool AttachFrontend() {
-  const char *headless = getenv("CELLUA_HEADLESS");
-  if (headless && *headless) {
-    headless::Start(headless);
-    return true;
+  switch (ChosenFrontend()) {
+    case FrontendKind::Headless:
+      headless::Start(getenv("CELLUA_HEADLESS"));
+      return true;
+    case FrontendKind::Terminal:
+      return terminal::TerminalAttach();
+    case FrontendKind::Window:
+      AttachWindow();
+      return true;
   }
-  const char *frontend = getenv("CELLUA_FRONTEND");
-  if (frontend && strcmp(frontend, "window") == 0) {
-    AttachWindow();
-    return true;
-  }
-  if (frontend && *frontend && strcmp(frontend, "terminal") != 0)
-    Fail(std::string("CELLUA_FRONTEND must be terminal or window (got '") + frontend + "')");
-  return terminal::TerminalAttach();
+  return false;
 }
 
 void StartConsole() {
-  if (AttachFrontend())
-    atexit(FrontendShutdown);
-  else
-    ModelSetFileStdHandles();
+  if (!AttachFrontend()) {
+    fprintf(stderr, "no terminal: run it in a terminal, or set CELLUA_HEADLESS=80x25\n");
+    exit(1);
+  }
+  atexit(FrontendShutdown);
 }
 
 }  // namespace model
+
+const char *ConsoleFrontendName(void) { return model::kFrontendNames[int(model::ChosenFrontend())]; }
