@@ -11,6 +11,7 @@ packages=(
   liblua5.1-0-dev lua-bitop-dev
   libgtest-dev libbenchmark-dev
   libvterm-dev libncurses-dev
+  libpng-dev zlib1g-dev console-setup-linux
   clang libclang-rt-dev
 )
 sudo=""
