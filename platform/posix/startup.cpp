@@ -1,6 +1,5 @@
 // What the process console is: the headless console when the environment
-// asks for one, else plain file handles, on which console operations fail as
-// they do on Windows with redirected standard handles.
+// asks for one, else the terminal. With neither there is nothing to run on.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +9,16 @@
 #include "platform/posix/terminal/terminal.h"
 
 namespace model {
+
+enum class FrontendKind { Headless, Terminal };
+
+static const char *const kFrontendNames[] = {"headless", "terminal"};
+
+static FrontendKind ChosenFrontend() {
+  const char *headless = getenv("CELLUA_HEADLESS");
+  if (headless && *headless) return FrontendKind::Headless;
+  return FrontendKind::Terminal;
+}
 
 // The headless console's own settings mean nothing to the other front ends;
 // a user who set them probably forgot CELLUA_HEADLESS.
@@ -23,20 +32,26 @@ static void WarnHeadlessSettings() {
 }
 
 static bool AttachFrontend() {
-  const char *headless = getenv("CELLUA_HEADLESS");
-  if (headless && *headless) {
-    headless::Start(headless);
-    return true;
+  FrontendKind kind = ChosenFrontend();
+  if (kind != FrontendKind::Headless) WarnHeadlessSettings();
+  switch (kind) {
+    case FrontendKind::Headless:
+      headless::Start(getenv("CELLUA_HEADLESS"));
+      return true;
+    case FrontendKind::Terminal:
+      return terminal::TerminalAttach();
   }
-  WarnHeadlessSettings();
-  return terminal::TerminalAttach();
+  return false;
 }
 
 void StartConsole() {
-  if (AttachFrontend())
-    atexit(FrontendShutdown);
-  else
-    ModelSetFileStdHandles();
+  if (!AttachFrontend()) {
+    fprintf(stderr, "no terminal: run it in a terminal, or set CELLUA_HEADLESS=80x25\n");
+    exit(1);
+  }
+  atexit(FrontendShutdown);
 }
 
 }  // namespace model
+
+const char *ConsoleFrontendName(void) { return model::kFrontendNames[int(model::ChosenFrontend())]; }
