@@ -19,8 +19,8 @@
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/model/model.h"
-#include "platform/posix/terminal/render.h"
 #include "platform/posix/terminal/input.h"
+#include "platform/posix/terminal/render.h"
 
 namespace terminal {
 
@@ -363,7 +363,7 @@ bool MakeFrame(render::Frame &f) {
   f.cursorX = b->cursor.X - w.Left;
   f.cursorY = b->cursor.Y - w.Top;
   if (f.cursorX >= std::min(ww, Cols) || f.cursorY >= std::min(wh, Rows)) f.cursorVisible = false;
-  f.cursorSize = b->cursorSize;
+  f.cursorSize = model::ShownCursorSize(*b);
   f.title = con.title;
   f.version = con.screenChanges;
   return true;
