@@ -4,30 +4,42 @@
 local t = require "check"
 local platform = require "platform"
 
+-- Wine's line editor has only Up, Down and F8 of the history keys
+-- (docs/platforms.md): the lines marked `nowine` are read but not checked
+-- there, nor those after the history has gone another way.
 local function expect(lines)
-  for _, want in ipairs(lines) do
-    t.eq(Read(hIn), want .. "\r\n", "line read")
+  for i, want in ipairs(lines) do
+    local got = Read(hIn)
+    if type(want) == "table" then
+      if not (platform.wine and want.nowine) then t.eq(got, want[1] .. "\r\n", "read " .. i) end
+    else
+      t.eq(got, want .. "\r\n", "read " .. i)
+    end
   end
 end
+local function nowine(line) return { line, nowine = true } end
 
 expect {
   "one", "two", "three",
   "three",
   "two",
-  "one",
+  nowine "one",
   "two", "three",
-  "three", "three",
-  "x",
-  "hello world", "Jello world", "Jello ", "def",
-  "\26",
-  "two",
-  "def", "one!", "y",
-  "z", "z",
+  nowine "three", nowine "three",
+  nowine "x",
+  "hello world",
+}
+expect {
+  nowine "Jello world", nowine "Jello ", nowine "Jell", nowine "def",
+  nowine "\26",
+  nowine "two",
+  nowine "def", nowine "one!", nowine "y",
+  nowine "z", nowine "z",
 }
 
 -- Wine has no SetConsoleHistoryInfo (docs/platforms.md): there the reads
 -- are made but not checked.
-local settable = SetHistoryInfo({ HistoryBufferSize = 2 })
+local settable = SetHistoryInfo({ HistoryBufferSize = 2 }) == true
 t.eq(settable, not platform.wine)
 local function expectIf(lines)
   if settable then return expect(lines) end
