@@ -14,6 +14,8 @@ string(STRIP "${cellua_dep_versions}" cellua_dep_versions)
 string(REPLACE "\"" "" cellua_dep_versions "${cellua_dep_versions}")
 string(REPLACE "\n" ", " cellua_dep_versions "${cellua_dep_versions}")
 message(STATUS "Windows dependencies: ${cellua_dep_versions}")
+string(REGEX MATCH "LuaBitOp ([0-9.]+)" cellua_bitop_match "${cellua_dep_versions}")
+set(CELLUA_BITOP_VERSION "${CMAKE_MATCH_1}")
 
 set(CELLUA_LUA_DIR ${CELLUA_DEPS_DIR}/lua5.1/src)
 set(cellua_lua_modules

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <stdio.h>
 
 #include "platform/platform.h"
 
@@ -20,6 +21,12 @@ extern int64_t TimerFrequency;
 extern int64_t TimerStart;
 // The low word of the last mouse button state the pump saw (input.cpp).
 extern WORD LastButtonState;
+
+// The options before the script path (options.cpp). Ends the process after
+// --help and --version (status 0) and on a bad option (status 1); otherwise
+// returns the index of the script path in argv, argc when there is none.
+int ReadCommandLine(int argc, char **argv);
+void WriteUsage(FILE *stream);
 
 int ConsolePrintf(const char *format, ...);
 int DebugConsolePrintf(const char *format, ...);

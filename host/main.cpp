@@ -96,21 +96,22 @@ static void CallUpdate(lua_State *L) {
   if (lua_pcall(L, 0, 0, 0) != 0) ReportScriptError(L, "Lua script Update error:\n%s\n");
 }
 
-// Runs the script's main chunk; false after a reported failure.
-static bool RunScript(lua_State *L, int argc, char **argv) {
-  if (luaL_loadfile(L, argv[1]) != 0) {
+// Runs the script's main chunk, argv[script] being its path; false after a
+// reported failure.
+static bool RunScript(lua_State *L, int script, int argc, char **argv) {
+  if (luaL_loadfile(L, argv[script]) != 0) {
     ReportScriptError(L, "Lua script load error:\n%s\n");
     return false;
   }
   // The stack starts with room for a few dozen values; pushing more
   // arguments than that without growing it would write past its end.
-  const int count = argc - 2;
+  const int count = argc - script - 1;
   if (!lua_checkstack(L, count)) {
     lua_pushliteral(L, "stack overflow (too many arguments to script)");
     ReportScriptError(L, "Lua script run error:\n%s\n");
     return false;
   }
-  for (int i = 2; i < argc; i++) lua_pushstring(L, argv[i]);
+  for (int i = script + 1; i < argc; i++) lua_pushstring(L, argv[i]);
   if (lua_pcall(L, count, 0, 0) != 0) {
     ReportScriptError(L, "Lua script run error:\n%s\n");
     return false;
@@ -118,10 +119,16 @@ static bool RunScript(lua_State *L, int argc, char **argv) {
   return true;
 }
 
+// The options come first: they choose the console that the first
+// GetStdHandle brings up, and --help or --version must not take the terminal.
+// Without a script the usage also goes to standard error, where a pipe or a
+// log sees it.
 int main(int argc, char **argv) {
+  const int script = ReadCommandLine(argc, argv);
+  if (script >= argc) WriteUsage(stderr);
   StdOutHandle = GetStdHandle(STD_OUTPUT_HANDLE);
   StdInHandle = GetStdHandle(STD_INPUT_HANDLE);
-  if (argc < 2) {
+  if (script >= argc) {
     ConsolePrintf("No Lua script specified\n");
     return 1;
   }
@@ -137,7 +144,7 @@ int main(int argc, char **argv) {
   CreateCellBufferMetatable(L);
   PublishStdHandles(L);
   CaptureTimerOrigin();
-  if (!RunScript(L, argc, argv)) {
+  if (!RunScript(L, script, argc, argv)) {
     lua_close(L);
     return 1;
   }

@@ -440,3 +440,7 @@ BOOL WINAPI WriteConsoleInputA(HANDLE hConsoleInput, const INPUT_RECORD *lpBuffe
                                LPDWORD lpNumberOfEventsWritten);
 
 #endif
+
+// Not a Win32 operation: what shows the console in this run ("terminal",
+// "headless", ...), as chosen from the environment when the console starts.
+const char *ConsoleFrontendName(void);

@@ -7,6 +7,8 @@
 #   --! status N           expected exit status (default 0)
 #   --! args A B ...       further command-line arguments for the script
 #   --! env NAME=VALUE     an extra environment variable (may repeat)
+#   --! only wine          runs only under Wine; elsewhere the test is skipped
+#                          (status 77, CTest's SKIP_RETURN_CODE)
 # Files beside the script, each optional:
 #   NAME.input             scripted input records (CELLUA_INPUT)
 #   NAME.screen            the expected screen at exit (CELLUA_SCREEN), exact
@@ -23,6 +25,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 directive() { sed -n "s/^--! $1 //p" "$script"; }
+only=$(directive only | tail -n1)
+if [ -n "$only" ] && [ "$only" != "${CELLUA_TEST_PLATFORM:-posix}" ]; then
+  echo "runs only on $only"
+  exit 77
+fi
 size=$(directive size | tail -n1); size=${size:-80x25}
 want_status=$(directive status | tail -n1); want_status=${want_status:-0}
 read -r -a args <<<"$(directive args | tail -n1)"

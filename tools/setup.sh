@@ -5,6 +5,9 @@
 #   tools/setup.sh             the POSIX build and its tests
 #   tools/setup.sh --windows   also the Windows cross build and its tests
 #                              under Wine (see the Windows section below)
+#   tools/setup.sh --packages  also what making and checking the packages
+#                              needs (tools/test-packages.sh)
+# The options combine.
 set -eu
 packages=(
   build-essential cmake pkg-config
@@ -22,7 +25,21 @@ sudo=""
 # DLLs. dpkg-dev unpacks the source packages (apt-get source); python3 runs
 # the pty that gives Wine a console.
 windows=0
-[ "${1:-}" = --windows ] && windows=1
+for option in "$@"; do
+  case $option in
+    --windows) windows=1 ;;
+    --packages)
+      # dpkg-shlibdeps (dpkg-dev) computes the Depends of the .deb, from the
+      # libraries that file finds the executable to be linked with; groff
+      # checks the man page.
+      packages+=(dpkg-dev file groff-base)
+      ;;
+    *)
+      echo "usage: $0 [--windows] [--packages]" >&2
+      exit 2
+      ;;
+  esac
+done
 if [ $windows = 1 ]; then
   packages+=(
     gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64

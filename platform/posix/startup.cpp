@@ -1,6 +1,6 @@
 // What the process console is: the headless console when the environment
-// asks for one, else plain file handles, on which console operations fail as
-// they do on Windows with redirected standard handles.
+// asks for one, else the terminal. With neither there is nothing to run on.
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/posix/headless/headless.h"
@@ -9,20 +9,35 @@
 
 namespace model {
 
-static bool AttachFrontend() {
+enum class FrontendKind { Headless, Terminal };
+
+static const char *const kFrontendNames[] = {"headless", "terminal"};
+
+static FrontendKind ChosenFrontend() {
   const char *headless = getenv("CELLUA_HEADLESS");
-  if (headless && *headless) {
-    headless::Start(headless);
-    return true;
+  if (headless && *headless) return FrontendKind::Headless;
+  return FrontendKind::Terminal;
+}
+
+static bool AttachFrontend() {
+  switch (ChosenFrontend()) {
+    case FrontendKind::Headless:
+      headless::Start(getenv("CELLUA_HEADLESS"));
+      return true;
+    case FrontendKind::Terminal:
+      return terminal::TerminalAttach();
   }
-  return terminal::TerminalAttach();
+  return false;
 }
 
 void StartConsole() {
-  if (AttachFrontend())
-    atexit(FrontendShutdown);
-  else
-    ModelSetFileStdHandles();
+  if (!AttachFrontend()) {
+    fprintf(stderr, "no terminal: run it in a terminal, or set CELLUA_HEADLESS=80x25\n");
+    exit(1);
+  }
+  atexit(FrontendShutdown);
 }
 
 }  // namespace model
+
+const char *ConsoleFrontendName(void) { return model::kFrontendNames[int(model::ChosenFrontend())]; }

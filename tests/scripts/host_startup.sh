@@ -24,7 +24,44 @@ run() {
   [ "$(cat stderr)" = "$want_stderr" ] || { echo "$name: standard error:"; cat stderr; fail=1; }
 }
 
-run "no script" 1 "No Lua script specified" ""
+usage="usage: cellua [options] [--] script.lua [arguments for the script...]"
+run "no script" 1 "No Lua script specified" "$usage"
+run "options only" 1 "No Lua script specified" "$usage" --
+
+# Options before the script: --help and --version print to standard output
+# and end without a console; a bad option is named; -- ends the options.
+# cli NAME STATUS STDOUT-PATTERN STDERR ARGS...: a line of standard output
+# must match the grep pattern (an empty one: no output), STDERR exactly.
+cli() {
+  local name=$1 want_status=$2 want_stdout=$3 want_stderr=$4
+  shift 4
+  rm -f screen
+  CELLUA_HEADLESS=80x25 CELLUA_SCREEN=screen "$cellua" "$@" >stdout 2>stderr </dev/null
+  local status=$?
+  [ "$status" = "$want_status" ] || { echo "$name: exit status $status, expected $want_status"; fail=1; }
+  if [ -z "$want_stdout" ]; then
+    [ ! -s stdout ] || { echo "$name: standard output:"; cat stdout; fail=1; }
+  else
+    grep -qE "$want_stdout" stdout || { echo "$name: standard output:"; cat stdout; fail=1; }
+  fi
+  [ "$(cat stderr)" = "$want_stderr" ] || { echo "$name: standard error:"; cat stderr; fail=1; }
+  [ ! -e screen ] || { echo "$name: a console was started"; fail=1; }
+}
+cli "--help" 0 "^usage: cellua " "" --help
+cli "--help lists CELLUA_DEBUG" 0 "CELLUA_DEBUG=FILE" "" --help
+cli "--version" 0 "^cellua [0-9]+\.[0-9]+\.[0-9]+$" "" --version
+cli "--version Lua" 0 "^Lua 5\.1" "" --version
+cli "--version LuaBitOp" 0 "^LuaBitOp [0-9]" "" --version
+frontend=headless
+[ "${CELLUA_TEST_PLATFORM:-}" = wine ] && frontend="Windows console"
+cli "--version front end" 0 "^front end: $frontend\$" "" --version
+tip=" (cellua --help lists the options)"
+cli "unknown option" 1 "" "cellua: unknown option '-x'$tip" -x script.lua
+cli "unknown long option" 1 "" "cellua: unknown option '--frobnicate'$tip" --frobnicate
+cli "value for a flag" 1 "" "cellua: option '--help' takes no value$tip" --help=yes
+printf 'print("dash " .. select("#", ...) .. " " .. tostring(...))\nQuit()\n' >-x.lua
+run "-- then a dash script" 0 "dash 2 --help" "" -- -x.lua --help -y
+run "options end at the script" 0 "dash 1 --version" "" ./-x.lua --version
 
 report="Lua script load error:
 cannot open missing.lua: No such file or directory"
@@ -49,9 +86,23 @@ stack overflow (too many arguments to script)"
 # One-letter arguments keep the command line within Windows' 32767 characters.
 run "10000 arguments" 1 "$report" "$report" many.lua $(printf 'x %.0s' $(seq 10000))
 
-# Without a console the host's output is lost without an error, the pump
-# finds no input (and, paused, does not wait for any), and the failure of
-# its input query is the last error.
+# On POSIX a run with neither a terminal nor the headless console asked for
+# has nothing to show the console on: it says so and ends. setsid leaves it
+# without a controlling terminal, whatever runs the tests.
+if [ "${CELLUA_TEST_PLATFORM:-}" != wine ]; then
+  printf 'Quit()\n' >quit.lua
+  env -u CELLUA_HEADLESS setsid -w "$cellua" quit.lua >stdout 2>stderr </dev/null
+  status=$?
+  [ "$status" = 1 ] || { echo "no terminal: exit status $status, expected 1"; fail=1; }
+  want="no terminal: run it in a terminal, or set CELLUA_HEADLESS=80x25"
+  [ "$(cat stderr)" = "$want" ] || { echo "no terminal: standard error:"; cat stderr; fail=1; }
+  [ ! -s stdout ] || { echo "no terminal: standard output got:"; cat stdout; fail=1; }
+  exit $fail
+fi
+
+# On Windows, without a console the host's output is lost without an error,
+# the pump finds no input (and, paused, does not wait for any), and the
+# failure of its input query is the last error.
 cat >nocon.lua <<'LUA'
 print("lost")
 warning("warned")
@@ -70,9 +121,8 @@ env -u CELLUA_HEADLESS "$cellua" nocon.lua >stdout 2>stderr </dev/null
 status=$?
 [ "$status" = 0 ] || { echo "no console: exit status $status, expected 0"; fail=1; }
 [ ! -s stdout ] || { echo "no console: standard output got:"; cat stdout; fail=1; }
-invalid_handle='The handle is invalid.'
 # Wine has system texts of its own (docs/platforms.md).
-[ "${CELLUA_TEST_PLATFORM:-}" = wine ] && invalid_handle='Invalid handle.'
+invalid_handle='Invalid handle.'
 printf 'warned\n%s\r\n\n' "$invalid_handle" >want
 cmp -s want stderr || { echo "no console: standard error:"; cat -A stderr; fail=1; }
 

@@ -106,12 +106,13 @@ Console &TheConsole();
 // and by unit tests for a fresh console.
 void ModelInit(COORD size, const Frontend *frontend);
 
-// Standard handles that are plain files: console operations on them fail.
+// Standard handles that are plain files: console operations on them fail
+// (the state of a process without a console, for unit tests).
 void ModelSetFileStdHandles();
 
 // Brings the process console into being (the first GetStdHandle calls it):
-// headless when CELLUA_HEADLESS asks for it, otherwise what the standard
-// descriptors allow. Ends the process with status 1 on a bad configuration.
+// headless when CELLUA_HEADLESS asks for it, otherwise the terminal. Ends the
+// process with status 1 on a bad configuration or when there is no terminal.
 void StartConsole();
 
 // Handle table. Lookups set ERROR_INVALID_HANDLE for a null, unknown, closed

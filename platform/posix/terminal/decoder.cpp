@@ -440,7 +440,7 @@ void Decoder::CsiKeyLetter(const Csi &csi, std::vector<INPUT_RECORD> &out) {
 }
 
 void Decoder::CsiBackTab(const Csi &csi, std::vector<INPUT_RECORD> &out) {
-  static constexpr KeyInfo kTab{VK_TAB, 0x0F, false, 0x09};
+  static const KeyInfo &kTab = keys::FindKey(VK_TAB, false)->key;
   DWORD state = ModifierState(csi.Sub(1, 0, 1)) | SHIFT_PRESSED;
   EmitKey(MakeKey(kTab, state, KeyCharacter(VK_TAB, kTab.ch, false, state)), csi.Sub(1, 1, 0), out);
 }

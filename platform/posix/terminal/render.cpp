@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/posix/cp437.h"
+#include "platform/posix/terminal/moves.h"
+#include "platform/posix/terminal/shown.h"
 
 namespace render {
 
@@ -20,7 +23,7 @@ static constexpr std::string_view kEraseToEnd = CSI "K";      // EL: cursor to r
 static constexpr std::string_view kShowCursor = CSI "?25h";   // DECTCEM on
 static constexpr std::string_view kHideCursor = CSI "?25l";   // DECTCEM off
 static constexpr char kCsi[] = CSI;
-// Built with numbers where they are used:
+// Built with numbers where they are used (the cursor moves in moves.cpp):
 //   CSI row ; col H   CUP, cursor to row, col (1-based; "CSI H" is the top left)
 //   CSI n A / B       CUU / CUD, cursor up / down n rows
 //   CSI n C / D       CUF / CUB, cursor right / left n columns
@@ -34,72 +37,35 @@ static constexpr char kCsi[] = CSI;
 //   OSC 4 ; i ; rgb:rr/gg/bb BEL   redefine palette slot i;  OSC 104 ; i BEL  reset it
 //   OSC 2 ; text BEL  the window title
 
-namespace {
-
-struct GlyphBytes {
-  uint8_t len;
-  char bytes[3];
-};
-
-struct GlyphTable {
-  GlyphBytes g[256];
-  GlyphTable() {
-    for (int b = 0; b < 256; b++) {
-      char buf[4];
-      g[b].len = uint8_t(cp437::GlyphUtf8(uint8_t(b), buf));
-      memcpy(g[b].bytes, buf, 3);
-    }
-  }
-};
-
 const GlyphBytes *Glyphs() {
-  static const GlyphTable table;
+  struct Table {
+    GlyphBytes g[256];
+    Table() {
+      for (int b = 0; b < 256; b++) {
+        char buf[4];
+        g[b].len = uint8_t(cp437::GlyphUtf8(uint8_t(b), buf));
+        memcpy(g[b].bytes, buf, 3);
+      }
+    }
+  };
+  static const Table table;
   return table.g;
 }
 
-constexpr uint32_t kAttrMask = 0xC0FF;  // colours, reverse video, underscore
-constexpr uint32_t kUnderlineBit = uint32_t(COMMON_LVB_UNDERSCORE) << 16;
-constexpr uint32_t kReverseBit = uint32_t(COMMON_LVB_REVERSE_VIDEO) << 16;
+namespace {
+
 constexpr uint32_t kNoColour = 0xFFFFFFFF;  // a pen colour no cell asks for
 
-// A cell as the terminal shows it. A blank (space or zero byte, no reverse
-// or underscore) shows only its background, so its foreground is dropped.
-inline uint32_t Shown(const CHAR_INFO &c) {
-  uint32_t ch = uint8_t(c.Char.AsciiChar);
-  uint32_t a = c.Attributes & kAttrMask;
-  if ((ch == 0 || ch == ' ') && !(a & 0xC000)) return ' ' | (a & 0xF0) << 16;
-  return ch | a << 16;
-}
+using RowWay = int (*)(const moves::Move &, std::string *);
+using ColumnWay = int (*)(const moves::Move &, std::string *);
 
-inline bool IsBlank(uint32_t w) { return (w & (kUnderlineBit | kReverseBit | 0xFF)) == ' '; }
-inline int FgIndex(uint32_t w) { return (w >> 16) & 15; }
-inline int BgIndex(uint32_t w) { return (w >> 20) & 15; }
-inline uint8_t Flags(uint32_t w) {
-  return uint8_t(((w & kUnderlineBit) ? kUnderline : 0) | ((w & kReverseBit) ? kReverse : 0));
-}
-inline uint16_t ColoursUsed(uint32_t w) {
-  return uint16_t((1u << BgIndex(w)) | (IsBlank(w) ? 0u : 1u << FgIndex(w)));
-}
-
-inline void Num(std::string &out, int n) {
-  char buf[12];
-  int i = sizeof buf;
-  do {
-    buf[--i] = char('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  out.append(buf + i, sizeof buf - size_t(i));
-}
-
-inline int Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : 5; }
-
-// The cost and the bytes of "CSI n X", where n = 1 is left out.
-inline int CsiCost(int n) { return 3 + (n == 1 ? 0 : Digits(n)); }
-inline void CsiN(std::string &out, int n, char final) {
-  out += kCsi;
-  if (n != 1) Num(out, n);
-  out += final;
-}
+// Tried in this order; the earlier way wins a tie.
+constexpr RowWay kRowWays[] = {moves::LineFeeds, moves::RowsDown, moves::RowsUp, moves::RowAbsolute};
+// The empty slot is the overwrite, which needs the screen and the pen.
+constexpr ColumnWay kColumnWays[] = {
+    moves::CarriageReturn, moves::ColumnAbsolute, moves::ColumnsRight,   nullptr,
+    moves::Backspaces,     moves::ColumnsLeft,    moves::ReturnThenRight};
+constexpr int kNoWay = -1;
 
 // One present's work: the screen, the output and the colours of this frame.
 struct Painter {
@@ -178,32 +144,44 @@ struct Painter {
     s.penKnown = true;
   }
 
-  // Whether cell `w` can be written again with the pen as it is, unchanged.
-  bool PenShows(uint32_t w) const {
-    if (w == kUnknown || !s.penKnown) return false;
-    if (IsBlank(w)) return s.penFlags == 0 && s.penBg == colour[BgIndex(w)];
-    return s.penFlags == Flags(w) && s.penBg == colour[BgIndex(w)] && s.penFg == colour[FgIndex(w)];
-  }
-
   void Glyph(uint32_t w) {
     const GlyphBytes &g = Glyphs()[w & 0xFF];
     out.append(g.bytes, g.len);
   }
 
-  // Cost of rewriting the shown cells [from, to) of row `y` to move right.
-  int RewriteCost(int from, int to, int y, int limit) const {
-    const uint32_t *row = &s.front[size_t(y) * size_t(s.width)];
-    int cost = 0;
-    for (int x = from; x < to && cost <= limit; x++) {
-      if (!PenShows(row[x])) return limit + 1;
-      cost += Glyphs()[row[x] & 0xFF].len;
-    }
-    return cost;
+  int ColumnCost(int way, const moves::Move &m, int best) const {
+    return kColumnWays[way] ? kColumnWays[way](m, nullptr)
+                            : moves::Overwrite(s, colour, m, best - 1, nullptr);
   }
 
-  // Moves the cursor to (x, y) by the shortest way. With `forGlyph` a cursor
-  // waiting to wrap counts as being at the start of the next row, since the
-  // glyph written next lands there.
+  void WriteColumnMove(int way, const moves::Move &m) {
+    if (kColumnWays[way])
+      kColumnWays[way](m, &out);
+    else
+      moves::Overwrite(s, colour, m, moves::kCannot, &out);
+  }
+
+  // Moves the cursor from where the terminal has it by the cheapest of the
+  // absolute move and a row move followed by a column move.
+  void MoveKnownCursor(const moves::Move &m) {
+    int absolute = moves::Absolute(m, nullptr);
+    int rowCost = m.y == m.fromY ? 0 : absolute, rowWay = kNoWay;
+    for (int i = 0; i < int(std::size(kRowWays)); i++)
+      if (int cost = kRowWays[i](m, nullptr); cost < rowCost) rowCost = cost, rowWay = i;
+    int columnCost = m.columnKnown && m.x == m.fromX ? 0 : absolute, columnWay = kNoWay;
+    for (int i = 0; i < int(std::size(kColumnWays)); i++)
+      if (int cost = ColumnCost(i, m, columnCost); cost < columnCost) columnCost = cost, columnWay = i;
+    if (rowCost + columnCost >= absolute) {
+      moves::Absolute(m, &out);
+      return;
+    }
+    if (rowWay != kNoWay) kRowWays[rowWay](m, &out);
+    if (columnWay != kNoWay) WriteColumnMove(columnWay, m);
+  }
+
+  // Moves the cursor to (x, y). With `forGlyph` a cursor waiting to wrap
+  // counts as being at the start of the next row, since the glyph written
+  // next lands there.
   void MoveTo(int x, int y, bool forGlyph) {
     bool known = s.cursorKnown;
     int cx = s.cursorX, cy = s.cursorY;
@@ -214,91 +192,11 @@ struct Painter {
       s.cursorY = y;
       return;
     }
-    // Either CUP, or a move between rows followed by one within the row.
-    enum class Rows { None, LineFeeds, Down, Up, Absolute } rows = Rows::None;
-    enum class Cols {
-      None,
-      Return,
-      Absolute,
-      Right,
-      Rewrite,
-      Backspaces,
-      Left,
-      ReturnRight
-    } cols = Cols::None;
-    int cup = y == 0 && x == 0 ? 3 : 4 + Digits(y + 1) + (x == 0 ? 0 : 1 + Digits(x + 1));
-    int vert = 0, horiz = 0;
-    auto consider = [](int cost, auto kind, int &best, auto &chosen) {
-      if (cost < best) best = cost, chosen = kind;
-    };
-    if (known) {
-      int dy = y - cy;
-      vert = dy == 0 ? 0 : cup;
-      if (dy > 0) consider(dy, Rows::LineFeeds, vert, rows), consider(CsiCost(dy), Rows::Down, vert, rows);
-      if (dy < 0) consider(CsiCost(-dy), Rows::Up, vert, rows);
-      if (dy != 0) consider(3 + Digits(y + 1), Rows::Absolute, vert, rows);
-      bool colKnown = !s.pendingWrap;
-      horiz = colKnown && x == cx ? 0 : cup;
-      if (x == 0) consider(1, Cols::Return, horiz, cols);
-      consider(3 + (x == 0 ? 0 : Digits(x + 1)), Cols::Absolute, horiz, cols);
-      if (colKnown && x > cx) {
-        consider(CsiCost(x - cx), Cols::Right, horiz, cols);
-        consider(RewriteCost(cx, x, y, horiz - 1), Cols::Rewrite, horiz, cols);
-      }
-      if (colKnown && x < cx)
-        consider(cx - x, Cols::Backspaces, horiz, cols), consider(CsiCost(cx - x), Cols::Left, horiz, cols);
-      if (x > 0) consider(1 + CsiCost(x), Cols::ReturnRight, horiz, cols);
-    }
-    if (!known || vert + horiz >= cup) {
-      out += kCsi;
-      if (x != 0 || y != 0) Num(out, y + 1);
-      if (x != 0) out += ';', Num(out, x + 1);
-      out += 'H';
-    } else {
-      switch (rows) {
-        case Rows::None:
-          break;
-        case Rows::LineFeeds:
-          out.append(size_t(y - cy), '\n');
-          break;
-        case Rows::Down:
-          CsiN(out, y - cy, 'B');
-          break;
-        case Rows::Up:
-          CsiN(out, cy - y, 'A');
-          break;
-        case Rows::Absolute:
-          CsiN(out, y + 1, 'd');
-          break;
-      }
-      switch (cols) {
-        case Cols::None:
-          break;
-        case Cols::Return:
-          out += '\r';
-          break;
-        case Cols::Absolute:
-          CsiN(out, x + 1, 'G');
-          break;
-        case Cols::Right:
-          CsiN(out, x - cx, 'C');
-          break;
-        case Cols::Rewrite: {
-          const uint32_t *row = &s.front[size_t(y) * size_t(s.width)];
-          for (int i = cx; i < x; i++) Glyph(row[i]);
-          break;
-        }
-        case Cols::Backspaces:
-          out.append(size_t(cx - x), '\b');
-          break;
-        case Cols::Left:
-          CsiN(out, cx - x, 'D');
-          break;
-        case Cols::ReturnRight:
-          out += '\r', CsiN(out, x, 'C');
-          break;
-      }
-    }
+    moves::Move m{cx, cy, x, y, !s.pendingWrap};
+    if (known)
+      MoveKnownCursor(m);
+    else
+      moves::Absolute(m, &out);
     s.cursorKnown = true;
     s.pendingWrap = false;
     s.cursorX = x;
