@@ -12,6 +12,7 @@ set -eu
 packages=(
   build-essential cmake pkg-config
   liblua5.1-0-dev lua-bitop-dev
+  libluajit-5.1-dev
   libgtest-dev libbenchmark-dev
   libvterm-dev libncurses-dev
   clang libclang-rt-dev
