@@ -367,7 +367,7 @@ bool MakeFrame(render::Frame &f) {
   f.cursorX = b->cursor.X - w.Left;
   f.cursorY = b->cursor.Y - w.Top;
   if (f.cursorX >= std::min(ww, Cols) || f.cursorY >= std::min(wh, Rows)) f.cursorVisible = false;
-  f.cursorSize = b->cursorSize;
+  f.cursorSize = model::ShownCursorSize(*b);
   f.title = con.title;
   f.version = con.screenChanges;
   return true;
