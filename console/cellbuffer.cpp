@@ -33,8 +33,31 @@ static CHAR_INFO *CellAt(CellBuffer *buffer, COORD at) {
   return CellsOf(buffer) + size_t(at.Y) * size_t(size.X) + size_t(at.X);
 }
 
+// The debug library can hand the metatable to any userdata, light or full, so
+// the metatable alone proves nothing: the value must also be a full userdata
+// whose block holds the header and every cell the header claims. `metatable`
+// is the stack index of the cell buffer metatable.
+static CellBuffer *TestCellBufferWith(lua_State *L, int n, int metatable) {
+  if (lua_type(L, n) != LUA_TUSERDATA || !lua_getmetatable(L, n)) return nullptr;
+  const bool same = lua_rawequal(L, -1, metatable);
+  lua_pop(L, 1);
+  if (!same) return nullptr;
+  const size_t bytes = lua_objlen(L, n);
+  if (bytes < sizeof(CellBuffer)) return nullptr;
+  CellBuffer *buffer = static_cast<CellBuffer *>(lua_touserdata(L, n));
+  if (bytes - sizeof(CellBuffer) < CellCount(buffer->size) * sizeof(CHAR_INFO)) return nullptr;
+  return buffer;
+}
+
+// The methods hold the metatable as their upvalue, which spares the hot
+// calls a registry lookup by name.
+static CellBuffer *TestSelf(lua_State *L) { return TestCellBufferWith(L, 1, lua_upvalueindex(1)); }
+
 static CellBuffer *TestCellBuffer(lua_State *L, int n) {
-  return static_cast<CellBuffer *>(TestUserdata(L, n, CELL_BUFFER_TYPE));
+  luaL_getmetatable(L, CELL_BUFFER_TYPE);
+  CellBuffer *buffer = TestCellBufferWith(L, n, lua_gettop(L));
+  lua_pop(L, 1);
+  return buffer;
 }
 
 int NewCharInfoBuffer(lua_State *L) {
@@ -51,7 +74,7 @@ int NewCharInfoBuffer(lua_State *L) {
 
 // Gives the cell as two bytes: its character and its attribute's low byte.
 int Get(lua_State *L) {
-  CellBuffer *buffer = TestCellBuffer(L, 1);
+  CellBuffer *buffer = TestSelf(L);
   if (!buffer) return 0;
   COORD at = {0, 0};
   ReadCoord(L, 2, &at);
@@ -65,7 +88,7 @@ int Get(lua_State *L) {
 // Outside the buffer the cell argument is never looked at, so a malformed
 // cell form raises nothing there.
 int Set(lua_State *L) {
-  CellBuffer *buffer = TestCellBuffer(L, 1);
+  CellBuffer *buffer = TestSelf(L);
   if (!buffer) return 0;
   COORD at = {0, 0};
   int used = ReadCoord(L, 2, &at);
@@ -116,7 +139,8 @@ void CreateCellBufferMetatable(lua_State *L) {
   lua_pushvalue(L, -1);
   lua_setfield(L, -2, "__metatable");
   for (const luaL_Reg *row = CellBufferMethods; row->name; ++row) {
-    lua_pushcfunction(L, row->func);
+    lua_pushvalue(L, -1);
+    lua_pushcclosure(L, row->func, 1);
     lua_setfield(L, -2, row->name);
   }
   lua_pop(L, 1);

@@ -27,7 +27,7 @@ CHAR_INFO *CellsOf(CellBuffer *buffer);
 // userdata on the stack top. The cells are not initialised.
 CellBuffer *AllocCellBuffer(lua_State *L, COORD size);
 
-// The methods of the metatable.
+// The methods of the metatable; each has the metatable as its upvalue.
 int Get(lua_State *L);
 int Set(lua_State *L);
 

@@ -10,8 +10,12 @@
 
 extern "C" {
 #include <lualib.h>
+#if CELLUA_LUAJIT
+#include <luajit.h>
+#else
 // lua-bitop.h declares this without C linkage.
 int luaopen_bit(lua_State *L);
+#endif
 }
 
 static const struct {
@@ -28,7 +32,7 @@ static const struct {
     {NULL, NULL},
 };
 
-// LuaBitOp reads a number as its low 32 bits, rounding to the nearest
+// Both bit libraries read a number as its low 32 bits, rounding to the nearest
 // integer: adding 2^52 + 2^51 leaves exactly those bits at the bottom.
 static uint32_t BitOperand(lua_Number n) {
   const double shifted = n + 6755399441055744.0;
@@ -37,14 +41,19 @@ static uint32_t BitOperand(lua_Number n) {
   return (uint32_t)bits;
 }
 
-// LuaBitOp 1.0.2's tohex negates a negative digit count, which overflows for
-// -2^31 and makes it push a string of absurd length. A count of -(2^31 - 1)
-// gives the same upper-case eight digits without the overflow. The arguments
+// bit.tohex gives at most eight digits, upper case for a negative count, as
+// LuaBitOp 1.0.2 does; the count is clamped to -8..8 before the engine's own
+// function sees it. LuaBitOp negates a negative count, which overflows for
+// -2^31 and makes it push a string of absurd length; LuaJIT pads to as many
+// as 254 digits and gives none for a count of 2^31 or -2^31. The arguments
 // are checked here so errors name this function as the script called it.
 static int GuardedToHex(lua_State *L) {
   luaL_checknumber(L, 1);
-  if (!lua_isnone(L, 2) && BitOperand(luaL_checknumber(L, 2)) == 0x80000000u) {
-    lua_pushnumber(L, -2147483647.0);
+  if (!lua_isnone(L, 2)) {
+    int32_t count = (int32_t)BitOperand(luaL_checknumber(L, 2));
+    if (count > 8) count = 8;
+    if (count < -8) count = -8;
+    lua_pushinteger(L, count);
     lua_replace(L, 2);
   }
   const int count = lua_gettop(L);
@@ -62,12 +71,39 @@ static void GuardBitToHex(lua_State *L) {
   lua_pop(L, 1);
 }
 
+#if CELLUA_LUAJIT
+// LuaJIT compiles only once its jit library has been opened, which also sets
+// the compiler's parameters for this CPU. The library itself is no part of
+// the script's environment: its global and its modules are taken out again,
+// so scripts see the same libraries on both engines.
+static void StartCompiler(lua_State *L) {
+  lua_pushcfunction(L, luaopen_jit);
+  lua_pushstring(L, LUA_JITLIBNAME);
+  lua_call(L, 1, 0);
+  lua_pushnil(L);
+  lua_setfield(L, LUA_GLOBALSINDEX, LUA_JITLIBNAME);
+  static const char *const modules[] = {"jit", "jit.opt", "jit.util", "jit.profile"};
+  for (const char *name : modules) {
+    lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+    lua_pushnil(L);
+    lua_setfield(L, -2, name);
+    lua_getfield(L, LUA_REGISTRYINDEX, "_PRELOAD");
+    lua_pushnil(L);
+    lua_setfield(L, -2, name);
+    lua_pop(L, 2);
+  }
+}
+#endif
+
 static void OpenLibraries(lua_State *L) {
   for (int i = 0; Libraries[i].open; i++) {
     lua_pushcfunction(L, Libraries[i].open);
     lua_pushstring(L, Libraries[i].name);
     lua_call(L, 1, 0);
   }
+#if CELLUA_LUAJIT
+  StartCompiler(L);
+#endif
   GuardBitToHex(L);
 }
 

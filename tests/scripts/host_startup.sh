@@ -50,8 +50,13 @@ cli() {
 cli "--help" 0 "^usage: cellua " "" --help
 cli "--help lists CELLUA_DEBUG" 0 "CELLUA_DEBUG=FILE" "" --help
 cli "--version" 0 "^cellua [0-9]+\.[0-9]+\.[0-9]+$" "" --version
-cli "--version Lua" 0 "^Lua 5\.1" "" --version
-cli "--version LuaBitOp" 0 "^LuaBitOp [0-9]" "" --version
+if [ "${CELLUA_TEST_ENGINE:-lua5.1}" = luajit ]; then
+  cli "--version LuaJIT" 0 "^LuaJIT 2\.1\.[^ ]+ \(runs Lua 5\.1 scripts\)$" "" --version
+  cli "--version bit" 0 "^bit: LuaJIT's own$" "" --version
+else
+  cli "--version Lua" 0 "^Lua 5\.1" "" --version
+  cli "--version LuaBitOp" 0 "^LuaBitOp [0-9]" "" --version
+fi
 frontend=headless
 [ "${CELLUA_TEST_PLATFORM:-}" = wine ] && frontend="Windows console"
 cli "--version front end" 0 "^front end: $frontend\$" "" --version

@@ -77,6 +77,9 @@ std::vector<CHAR_INFO> Composed;  // the window fitted to the terminal when thei
 int Cols = 80;
 int Rows = 24;
 int64_t LastPresentNs = 0;
+bool SyncSent = false;  // a synchronized update was begun: the give-back ends one left open
+// How long the exit waits for the releases of keys still held.
+constexpr int kReleaseWaitMs = 250;
 // A script that never waits still gets at most this many presents a second.
 constexpr int64_t kMinPresentInterval = 1'000'000'000 / 250;
 
@@ -91,8 +94,9 @@ void BuildSequences() {
   for (std::string_view s : {kEnterAltScreen, kPushTitle, std::string_view(ExtraOn)})
     Append(TakeBytes, &TakeLength, s);
   GiveLength = 0;
-  for (std::string_view s : {kCancel, kEndSync, std::string_view(ExtraOff), kResetPen, kResetPalette,
-                             kDefaultCursor, kShowCursor, kLeaveAltScreen, kPopTitle})
+  for (std::string_view s :
+       {kCancel, SyncSent ? kEndSync : std::string_view(), std::string_view(ExtraOff), kResetPen,
+        kResetPalette, kDefaultCursor, kShowCursor, kLeaveAltScreen, kPopTitle})
     Append(GiveBytes, &GiveLength, s);
 }
 
@@ -376,7 +380,7 @@ bool MakeFrame(render::Frame &f) {
   f.cursorX = b->cursor.X - w.Left;
   f.cursorY = b->cursor.Y - w.Top;
   if (f.cursorX >= std::min(ww, Cols) || f.cursorY >= std::min(wh, Rows)) f.cursorVisible = false;
-  f.cursorSize = b->cursorSize;
+  f.cursorSize = model::ShownCursorSize(*b);
   f.title = con.title;
   f.version = con.screenChanges;
   return true;
@@ -397,6 +401,11 @@ void Present(bool force) {
   LastPresentNs = now;
   Out.clear();
   render::Present(Screen, f, Out);
+  if (!SyncSent && Out.find("\x1b[?2026h") != std::string::npos) {
+    HoldSignals hold;
+    SyncSent = true;
+    BuildSequences();
+  }
   if (!Out.empty() && !WriteAll(Out.data(), Out.size())) Gone();
 }
 
@@ -467,8 +476,36 @@ std::string PrintedText() {
   return text;
 }
 
+// The kitty protocol reports the release of every key, the one that ended
+// the run included; once it is popped the release would reach the shell as
+// text. Reads and drops input until no key is held, a short bounded time.
+void SwallowReleases() {
+  if (InFd < 0 || !Taken) return;
+  terminal_input::SwallowInput(true);
+  int64_t until = model::MonotonicNanoseconds() + int64_t(kReleaseWaitMs) * 1'000'000;
+  while (terminal_input::KeysDown()) {
+    int64_t left = until - model::MonotonicNanoseconds();
+    if (left <= 0) break;
+    pollfd p{InFd, POLLIN, 0};
+    if (poll(&p, 1, int(left / 1'000'000) + 1) <= 0) break;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) break;
+    char buf[4096];
+    ssize_t n = read(InFd, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    TerminalInputBytes(buf, size_t(n));
+  }
+  terminal_input::SwallowInput(false);
+}
+
+void RestoreAfterReleases() {
+  SwallowReleases();
+  TerminalRestore();
+}
+
 void Shutdown() {
   Present(true);
+  SwallowReleases();
   GiveBack(Taken ? PrintedText() : std::string(), true);
 }
 
@@ -516,7 +553,7 @@ bool TerminalAttach() {
   Attached = 1;
   InstallSignals();
   Take();
-  if (InFd >= 0) terminal_input::Attach({WriteNow, TerminalSetModes, TerminalRestore});
+  if (InFd >= 0) terminal_input::Attach({WriteNow, TerminalSetModes, RestoreAfterReleases});
   return true;
 }
 
