@@ -7,14 +7,24 @@
 
 #include "host/host.h"
 
+#if CELLUA_LUAJIT
+extern "C" {
+#include <luajit.h>
+}
+#endif
+
 #ifndef CELLUA_VERSION
 #define CELLUA_VERSION "unknown"
 #endif
 #ifndef CELLUA_BITOP_VERSION
 #define CELLUA_BITOP_VERSION "unknown"
 #endif
-#ifndef CELLUA_SOURCE_DIR
-#define CELLUA_SOURCE_DIR "."
+
+// Where the documentation is once installed (cmake/install.cmake).
+#ifdef _WIN32
+#define CELLUA_DOCUMENTATION "README.txt and docs\\ beside cellua.exe"
+#else
+#define CELLUA_DOCUMENTATION "man cellua; README.md and docs/ in share/doc/cellua (or in the sources)"
 #endif
 
 enum OptionKind { SetsVariable, ShowsHelp, ShowsVersion };
@@ -37,10 +47,12 @@ struct CommandOption {
 
 static const struct CommandOption CommandOptions[] = {
     {"--help", NULL, ShowsHelp, NULL, NULL, "show this help and exit"},
-    {"--version", NULL, ShowsVersion, NULL, NULL, "show the versions of cellua, Lua and LuaBitOp and exit"},
+    {"--version", NULL, ShowsVersion, NULL, NULL,
+     "show the versions of cellua, its Lua engine and bit library and exit"},
 #ifndef _WIN32
     {"--window", NULL, SetsVariable, "CELLUA_FRONTEND", "window", "show the console in a window of its own"},
-    {"--font", "FILE.psf", SetsVariable, "CELLUA_FONT", NULL, "window: draw the cells in this PSF font (.psf[.gz])"},
+    {"--font", "FILE.psf", SetsVariable, "CELLUA_FONT", NULL,
+     "window: draw the cells in this PSF font (.psf[.gz])"},
     {"--scale", "N", SetsVariable, "CELLUA_SCALE", NULL, "window: each font pixel N by N screen pixels"},
 #endif
     {NULL, NULL, SetsVariable, NULL, NULL, NULL},
@@ -56,8 +68,7 @@ static const struct {
     {"CELLUA_INPUT=FILE", "headless: input records to queue, one a line"},
     {"CELLUA_SCREEN=FILE", "headless: write the screen as text at exit"},
     {"CELLUA_ATTRS=FILE", "headless: write the screen's attributes at exit"},
-    {"CELLUA_FRONTEND=window", "the console in a window of its own (as --window; terminal: the default)"},
-    {"CELLUA_FONT, CELLUA_SCALE", "window: as --font and --scale"},
+    {"CELLUA_FRONTEND=window", "as --window (CELLUA_FONT, CELLUA_SCALE: --font, --scale)"},
     {"CELLUA_DEBUG=FILE", "append the debugger output (debugprint, warnings, errors) to FILE"},
 #endif
     {"LUA_PATH, LUA_CPATH", "where require looks for Lua and C modules"},
@@ -86,12 +97,19 @@ static void WriteHelp(FILE *stream) {
   fprintf(stream, "\nenvironment:\n");
   for (int i = 0; EnvironmentHelp[i].name; i++)
     fprintf(stream, "  %-22s %s\n", EnvironmentHelp[i].name, EnvironmentHelp[i].help);
-  fprintf(stream, "\nDocumentation: README.md and docs/ in cellua's sources (%s).\n", CELLUA_SOURCE_DIR);
+  fprintf(stream, "\nDocumentation: %s.\n", CELLUA_DOCUMENTATION);
 }
 
+// The engine's lines come from its own headers. LuaJIT's lua.h names the Lua
+// release whose API it follows, not a Lua it contains, so it is not shown.
 static void WriteVersion(FILE *stream) {
-  fprintf(stream, "cellua %s\n%s\nLuaBitOp %s\nfront end: %s\n", CELLUA_VERSION, LUA_RELEASE,
-          CELLUA_BITOP_VERSION, ConsoleFrontendName());
+  fprintf(stream, "cellua %s\n", CELLUA_VERSION);
+#if CELLUA_LUAJIT
+  fprintf(stream, "%s (runs Lua 5.1 scripts)\nbit: LuaJIT's own\n", LUAJIT_VERSION);
+#else
+  fprintf(stream, "%s\nLuaBitOp %s\n", LUA_RELEASE, CELLUA_BITOP_VERSION);
+#endif
+  fprintf(stream, "front end: %s\n", ConsoleFrontendName());
 }
 
 static void SetVariable(const char *name, const char *value) {

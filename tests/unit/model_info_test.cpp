@@ -1,8 +1,7 @@
 // The console model's buffer-size, window, cursor and information rules.
-#include "platform/posix/model/info.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/posix/model/info.h"
 #include "platform/posix/model/model.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "platform/posix/font.h"
 #include "platform/posix/model/model.h"
 #include "platform/posix/raster.h"
+#include "platform/posix/reports.h"
 #include "platform/posix/window/events.h"
 
 namespace window {
@@ -326,6 +328,19 @@ void InputModeChanged() {
 
 void TitleChanged() { Present(false); }
 
+// The run's error reports, which went with the window, once more on the
+// terminal cellua was started from.
+void WriteReportsToTerminal() {
+  if (reports::Total() == 0 || !isatty(STDERR_FILENO)) return;
+  winsize ws{};
+  int cols = 80, rows = 24;
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
+    cols = ws.ws_col, rows = ws.ws_row;
+  std::string text = reports::Summary(cols, rows, true);
+  ssize_t ignored = write(STDERR_FILENO, text.data(), text.size());
+  (void)ignored;
+}
+
 // A console window closes when its last process ends.
 void Shutdown() {
   State &w = W();
@@ -336,9 +351,11 @@ void Shutdown() {
   SDL_DestroyWindow(w.window);
   w.window = nullptr;
   SDL_Quit();
+  WriteReportsToTerminal();
 }
 
-const model::Frontend kFrontend = {Poll, WaitInput, Present, InputModeChanged, TitleChanged, Shutdown};
+const model::Frontend kFrontend = {Poll,         WaitInput, Present, InputModeChanged,
+                                   TitleChanged, Shutdown,  nullptr};
 
 bool LoadFont(const Options &options, std::string *error) {
   State &w = W();
