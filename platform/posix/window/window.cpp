@@ -336,7 +336,7 @@ void WriteReportsToTerminal() {
   int cols = 80, rows = 24;
   if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
     cols = ws.ws_col, rows = ws.ws_row;
-  std::string text = reports::Summary(cols, rows, true);
+  std::string text = reports::Summary(cols, rows, getenv("NO_COLOR") == nullptr);
   ssize_t ignored = write(STDERR_FILENO, text.data(), text.size());
   (void)ignored;
 }
