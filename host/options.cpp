@@ -19,8 +19,12 @@ extern "C" {
 #ifndef CELLUA_BITOP_VERSION
 #define CELLUA_BITOP_VERSION "unknown"
 #endif
-#ifndef CELLUA_SOURCE_DIR
-#define CELLUA_SOURCE_DIR "."
+
+// Where the documentation is once installed (cmake/install.cmake).
+#ifdef _WIN32
+#define CELLUA_DOCUMENTATION "README.txt and docs\\ beside cellua.exe"
+#else
+#define CELLUA_DOCUMENTATION "man cellua; README.md and docs/ in share/doc/cellua (or in the sources)"
 #endif
 
 enum OptionKind { SetsVariable, ShowsHelp, ShowsVersion };
@@ -86,7 +90,7 @@ static void WriteHelp(FILE *stream) {
   fprintf(stream, "\nenvironment:\n");
   for (int i = 0; EnvironmentHelp[i].name; i++)
     fprintf(stream, "  %-22s %s\n", EnvironmentHelp[i].name, EnvironmentHelp[i].help);
-  fprintf(stream, "\nDocumentation: README.md and docs/ in cellua's sources (%s).\n", CELLUA_SOURCE_DIR);
+  fprintf(stream, "\nDocumentation: %s.\n", CELLUA_DOCUMENTATION);
 }
 
 // The engine's lines come from its own headers. LuaJIT's lua.h names the Lua
