@@ -70,6 +70,7 @@ static const struct {
     {"CELLUA_ATTRS=FILE", "headless: write the screen's attributes at exit"},
     {"CELLUA_FRONTEND=window", "as --window (CELLUA_FONT, CELLUA_SCALE: --font, --scale)"},
     {"CELLUA_DEBUG=FILE", "append the debugger output (debugprint, warnings, errors) to FILE"},
+    {"NO_COLOR", "show the error reports after the run without colour"},
 #endif
     {"LUA_PATH, LUA_CPATH", "where require looks for Lua and C modules"},
     {NULL, NULL},
