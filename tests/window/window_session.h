@@ -163,9 +163,15 @@ class WindowApp {
     if (!XServer::Get().ok()) return false;
     std::vector<std::string> envs;
     for (char **e = environ; *e; e++)
-      if (strncmp(*e, "CELLUA_", 7) != 0 && strncmp(*e, "SDL_", 4) != 0) envs.push_back(*e);
+      if (strncmp(*e, "CELLUA_", 7) != 0 && strncmp(*e, "SDL_", 4) != 0 &&
+          strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+        envs.push_back(*e);
     envs.push_back("CELLUA_FRONTEND=window");
     envs.push_back("SDL_VIDEODRIVER=x11");
+    // The X, GL and D-Bus libraries SDL loads keep memory to the end that
+    // the leak checker cannot even name; our own code's leaks are the
+    // headless and terminal tests' to find.
+    envs.push_back("ASAN_OPTIONS=detect_leaks=0");
     for (const std::string &e : env) envs.push_back(e);
     pid_ = fork();
     if (pid_ == 0) {

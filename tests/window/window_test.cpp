@@ -3,6 +3,7 @@
 // callbacks written to the debugger output by tests/window/scripts, its
 // window read back with xwd.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <string>
@@ -371,6 +372,115 @@ TEST(WindowClose, ClosingTheWindowEndsTheProcess) {
   app.Close();
   ASSERT_TRUE(app.Exited(10000));
   EXPECT_TRUE(WIFSIGNALED(app.status()) && WTERMSIG(app.status()) == SIGINT) << app.status();
+}
+
+}  // namespace
+
+namespace {
+
+using window_test::Picture;
+
+bool ReadPng(const std::string &path, Picture *picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+  picture->width = int(image.width);
+  picture->height = int(image.height);
+  picture->pixels.resize(size_t(image.width) * image.height);
+  for (size_t i = 0; i < picture->pixels.size(); i++)
+    picture->pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+  return true;
+}
+
+// The picture the headless console makes of screen.lua's screen.
+Picture Reference() {
+  char path[] = "/tmp/cellua-window-ref-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd >= 0) close(fd);
+  std::string command = "CELLUA_FRONTEND= CELLUA_HEADLESS=80x25 CELLUA_PNG=" + std::string(path) + " " +
+                        CELLUA_EXE + " " + kScripts + "/screen.lua quit";
+  Picture picture;
+  if (system(command.c_str()) == 0) ReadPng(path, &picture);
+  unlink(path);
+  return picture;
+}
+
+// How a screenshot differs from the reference drawn `scale` times larger:
+// not at all, only inside the cursor's cell (70, 22), or elsewhere too.
+enum class Difference { Same, CursorCell, Elsewhere };
+
+Difference Compare(const Picture &shot, const Picture &reference, int scale) {
+  if (shot.width != reference.width * scale || shot.height != reference.height * scale)
+    return Difference::Elsewhere;
+  Difference d = Difference::Same;
+  for (int y = 0; y < shot.height; y++)
+    for (int x = 0; x < shot.width; x++) {
+      if (shot.At(x, y) == reference.At(x / scale, y / scale)) continue;
+      bool inCursorCell = x / scale / 8 == 70 && y / scale / 16 == 22;
+      if (!inCursorCell) return Difference::Elsewhere;
+      d = Difference::CursorCell;
+    }
+  return d;
+}
+
+// Screenshots for `ms`: how many match the reference exactly (the cursor
+// shown), how many differ only in the cursor's cell (the cursor hidden by
+// its blink), how many otherwise.
+struct ShotCounts {
+  int exact = 0, cursorOff = 0, other = 0;
+};
+
+ShotCounts TakeShots(const WindowApp &app, const Picture &reference, int scale, int ms) {
+  ShotCounts counts;
+  for (int64_t until = window_test::NowMs() + ms; window_test::NowMs() < until;) {
+    Picture shot;
+    if (!app.Screenshot(&shot)) continue;
+    switch (Compare(shot, reference, scale)) {
+      case Difference::Same:
+        counts.exact++;
+        break;
+      case Difference::CursorCell:
+        counts.cursorOff++;
+        break;
+      case Difference::Elsewhere:
+        counts.other++;
+        break;
+    }
+    usleep(30000);
+  }
+  return counts;
+}
+
+// The window shows exactly the rasterizer's picture of the same screen
+// (glyphs, colours from the changed palette, underscore, reverse video and
+// the cursor), with the cursor blinking; at --scale 2 each pixel doubled.
+TEST(WindowPicture, ScreenshotsMatchTheRasterizerPixelForPixel) {
+  Picture reference = Reference();
+  ASSERT_EQ(reference.width, 640);
+  ASSERT_EQ(reference.height, 400);
+  for (int scale : {1, 2}) {
+    WindowApp app;
+    ASSERT_TRUE(app.Start({CELLUA_EXE, kScripts + "/screen.lua"}, {"CELLUA_SCALE=" + std::to_string(scale)}));
+    ShotCounts counts = TakeShots(app, reference, scale, 2500);
+    EXPECT_GE(counts.exact, 1) << "scale " << scale;
+    EXPECT_GE(counts.cursorOff, 1) << "scale " << scale;
+    EXPECT_EQ(counts.other, 0) << "scale " << scale;
+  }
+}
+
+// The title is the console title's bytes as their code page 437 glyphs.
+TEST(WindowPicture, TitleShowsCp437Glyphs) {
+  WindowApp app;
+  ASSERT_TRUE(app.Start({CELLUA_EXE, kScripts + "/screen.lua"}));
+  std::string name;
+  for (int64_t until = window_test::NowMs() + 5000; window_test::NowMs() < until; usleep(20000)) {
+    name = window_test::Run("xdotool getwindowname " + std::to_string(app.window()));
+    if (name.find("window") != std::string::npos) break;
+  }
+  EXPECT_EQ(name, "cellua \u263A\u2665 window\n");
 }
 
 }  // namespace
