@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/model/model.h"
+#include "platform/posix/picture.h"
 #include "platform/posix/terminal/input.h"
 #include "platform/posix/terminal/render.h"
 
@@ -490,10 +492,24 @@ void RestoreAfterReleases() {
   TerminalRestore();
 }
 
+std::string PicturePath;  // CELLUA_PNG: the last frame as a picture
+
+// Once the terminal is given back, so the report of a failure shows. A
+// picture asked for and not written fails the run.
+void WritePicture() {
+  model::ScreenBuffer *b = model::TheConsole().active;
+  std::string error;
+  if (PicturePath.empty() || !b || picture::WriteScreen(PicturePath.c_str(), *b, &error)) return;
+  fprintf(stderr, "cellua: %s\n", error.c_str());
+  fflush(nullptr);
+  _exit(1);
+}
+
 void Shutdown() {
   Present(true);
   SwallowReleases();
   GiveBack(Taken ? PrintedText() : std::string(), true);
+  WritePicture();
 }
 
 const model::Frontend kFrontend = {PollInput, WaitInput, Present, InputModeChanged, TitleChanged, Shutdown};
@@ -506,6 +522,13 @@ void WriteNow(std::string_view bytes) {
 
 bool TerminalAttach() {
   if (!isatty(STDOUT_FILENO) || tcgetattr(STDOUT_FILENO, &Saved) != 0) return false;
+  const char *picturePath = getenv("CELLUA_PNG");
+  PicturePath = picturePath ? picturePath : "";
+  std::string error;
+  if (!PicturePath.empty() && !picture::LoadFont(&error)) {
+    fprintf(stderr, "cellua: %s\n", error.c_str());
+    exit(1);
+  }
   OutFd = STDOUT_FILENO;
   InFd = isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
   winsize ws{};
