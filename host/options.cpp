@@ -19,8 +19,12 @@ extern "C" {
 #ifndef CELLUA_BITOP_VERSION
 #define CELLUA_BITOP_VERSION "unknown"
 #endif
-#ifndef CELLUA_SOURCE_DIR
-#define CELLUA_SOURCE_DIR "."
+
+// Where the documentation is once installed (cmake/install.cmake).
+#ifdef _WIN32
+#define CELLUA_DOCUMENTATION "README.txt and docs\\ beside cellua.exe"
+#else
+#define CELLUA_DOCUMENTATION "man cellua; README.md and docs/ in share/doc/cellua (or in the sources)"
 #endif
 
 enum OptionKind { SetsVariable, ShowsHelp, ShowsVersion };
@@ -59,6 +63,7 @@ static const struct {
     {"CELLUA_SCREEN=FILE", "headless: write the screen as text at exit"},
     {"CELLUA_ATTRS=FILE", "headless: write the screen's attributes at exit"},
     {"CELLUA_DEBUG=FILE", "append the debugger output (debugprint, warnings, errors) to FILE"},
+    {"NO_COLOR", "show the error reports after the run without colour"},
 #endif
     {"LUA_PATH, LUA_CPATH", "where require looks for Lua and C modules"},
     {NULL, NULL},
@@ -86,7 +91,7 @@ static void WriteHelp(FILE *stream) {
   fprintf(stream, "\nenvironment:\n");
   for (int i = 0; EnvironmentHelp[i].name; i++)
     fprintf(stream, "  %-22s %s\n", EnvironmentHelp[i].name, EnvironmentHelp[i].help);
-  fprintf(stream, "\nDocumentation: README.md and docs/ in cellua's sources (%s).\n", CELLUA_SOURCE_DIR);
+  fprintf(stream, "\nDocumentation: %s.\n", CELLUA_DOCUMENTATION);
 }
 
 // The engine's lines come from its own headers. LuaJIT's lua.h names the Lua

@@ -509,7 +509,7 @@ static void Shutdown() {
   }
 }
 
-static const model::Frontend kFrontend = {Poll, WaitInput, Present, nullptr, nullptr, Shutdown};
+static const model::Frontend kFrontend = {Poll, WaitInput, Present, nullptr, nullptr, Shutdown, nullptr};
 
 [[noreturn]] static void Fail(const std::string &message) {
   fprintf(stderr, "cellua: %s\n", message.c_str());

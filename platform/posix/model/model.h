@@ -180,5 +180,6 @@ void FrontendWaitInput(int ms);
 void FrontendPresent(bool force);
 // Called once at exit when a front end is attached.
 void FrontendShutdown();
+void FrontendReportKept();
 
 }  // namespace model
