@@ -372,7 +372,7 @@ static void Shutdown() {
   WriteDump(AttributesPath, AttributeText(*active));
 }
 
-static const model::Frontend kFrontend = {Poll, WaitInput, nullptr, nullptr, nullptr, Shutdown};
+static const model::Frontend kFrontend = {Poll, WaitInput, nullptr, nullptr, nullptr, Shutdown, nullptr};
 
 [[noreturn]] static void Fail(const std::string &message) {
   fprintf(stderr, "cellua: %s\n", message.c_str());
