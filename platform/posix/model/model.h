@@ -9,6 +9,7 @@
 // it; input it decodes goes into the input queue with `QueueInput`.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -30,6 +31,7 @@ struct ScreenBuffer {
   COORD cursor{};
   DWORD cursorSize = 25;
   bool cursorVisible = true;
+  bool cursorDouble = false;  // a line read types over: the cursor shows larger
   WORD attributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
   SMALL_RECT window{};  // inclusive edges, always inside the buffer
   WORD popupAttributes = 0xF5;
@@ -51,6 +53,17 @@ struct InputBuffer {
   std::string cooked;  // the part of a finished cooked line not yet read
 };
 
+// A line of console characters, as cells hold them.
+using Line = std::vector<WCHAR>;
+
+// The commands that line reads were given, oldest first, and where the
+// recall keys stand in them.
+struct History {
+  std::vector<Line> lines;
+  int shown = -1;     // the command last recalled or entered
+  bool fresh = true;  // `shown` was just entered: Up recalls it itself
+};
+
 enum class ObjectKind { Input, Screen, File };
 
 struct HandleEntry {
@@ -68,6 +81,7 @@ struct Console {
   std::string originalTitle;
   bool titlesKnown = false;  // both titles are set from the command line on first use
   CONSOLE_HISTORY_INFO history{sizeof(CONSOLE_HISTORY_INFO), 50, 4, 0};
+  History commands;
   COORD largestWindow{};  // largest window the display can show
   COORD fontSize{8, 16};  // cell size in pixels
   std::map<uintptr_t, HandleEntry> handles;
@@ -122,6 +136,38 @@ void QueueInput(const INPUT_RECORD &record);
 // cursor. Echo of line input uses it too.
 void WriteText(ScreenBuffer &buffer, const char *text, size_t length);
 
+// Moves every row of the buffer up by one; the new bottom row is blanks in
+// the current attributes.
+void ScrollBufferUp(ScreenBuffer &buffer);
+
+// The cursor size a front end shows: doubled (or halved when over 50) while
+// a line read types over.
+inline DWORD ShownCursorSize(const ScreenBuffer &b) {
+  if (!b.cursorDouble) return b.cursorSize;
+  return b.cursorSize > 50 ? b.cursorSize / 2 : std::min<DWORD>(b.cursorSize * 2, 100);
+}
+
+// Waits until the input queue holds a record; fails with
+// ERROR_OPERATION_ABORTED when no front end can ever deliver one.
+bool WaitForRecord(InputBuffer &in);
+
+// Reads one line as a Windows console's cooked read does: edited in place
+// with the editing and history keys, echoed into the active buffer when the
+// mode asks for it. `line` gets its bytes, with CR LF (or a lone CR without
+// processed input).
+BOOL ReadCookedLine(InputBuffer &in, std::string *line);
+
+// The cell character a key record carries.
+WCHAR KeyChar(const KEY_EVENT_RECORD &key);
+
+// The bytes a read gives for a line of cell characters.
+std::string EncodeLine(const Line &text);
+
+// Adds an entered command to the history, under the history settings.
+void RememberCommand(const Line &command);
+// Drops the oldest commands beyond the history size.
+void TrimHistory();
+
 // The monotonic clock behind the performance counter, in nanoseconds.
 int64_t MonotonicNanoseconds();
 
@@ -134,5 +180,6 @@ void FrontendWaitInput(int ms);
 void FrontendPresent(bool force);
 // Called once at exit when a front end is attached.
 void FrontendShutdown();
+void FrontendReportKept();
 
 }  // namespace model

@@ -19,6 +19,7 @@
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/model/model.h"
+#include "platform/posix/reports.h"
 #include "platform/posix/terminal/input.h"
 #include "platform/posix/terminal/render.h"
 
@@ -42,8 +43,8 @@ static constexpr std::string_view kPopTitle = CSI "23;0t";         // the saved 
 
 namespace {
 
-int OutFd = -1;  // the terminal: standard output
-int InFd = -1;   // standard input when it is the terminal too
+int OutFd = -1;  // the terminal: standard output, or the controlling terminal
+int InFd = -1;   // the same for input; -1 when there is none
 termios Saved{};
 termios Raw{};
 int WakePipe[2] = {-1, -1};  // signal handlers wake a waiting poll through it
@@ -60,6 +61,10 @@ size_t TakeLength = 0;
 char GiveBytes[sizeof TakeBytes];
 size_t GiveLength = 0;
 std::string ExtraOn, ExtraOff;
+// The run's error reports as the normal screen shows them after the last
+// give back, kept up to date so that a signal handler only writes them.
+std::string ReportText;
+bool ReportColour = true;
 
 const int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 sigset_t HandledSignals;  // those whose handlers take or give back the terminal
@@ -138,7 +143,8 @@ void Take() {
 
 // Async-signal-safe: the restore bytes, then `after` on the normal screen
 // while output is still raw, then the saved modes. After the `last` give
-// back a continue no longer takes the terminal.
+// back a continue no longer takes the terminal, and the run's error reports
+// follow `after`.
 void GiveBack(std::string_view after, bool last) {
   HoldSignals hold;
   if (last) Attached = 0;
@@ -146,7 +152,13 @@ void GiveBack(std::string_view after, bool last) {
   Taken = 0;
   WriteAll(GiveBytes, GiveLength);
   WriteAll(after.data(), after.size());
+  if (last) WriteAll(ReportText.data(), ReportText.size());
   tcsetattr(OutFd, TCSADRAIN, &Saved);
+}
+
+void RebuildReportText() {
+  HoldSignals hold;
+  ReportText = reports::Summary(Cols, Rows, ReportColour);
 }
 
 // The terminal went away (hang-up, write or read errors): nothing can be
@@ -315,6 +327,7 @@ void ResizeBuffer(model::ScreenBuffer &b, COORD size) {
 void ApplyResize() {
   Resized = 0;
   ReadTerminalSize();
+  if (reports::Total() > 0) RebuildReportText();
   model::Console &con = model::TheConsole();
   render::Invalidate(Screen);
   model::NoteScreenChange();
@@ -367,7 +380,7 @@ bool MakeFrame(render::Frame &f) {
   f.cursorX = b->cursor.X - w.Left;
   f.cursorY = b->cursor.Y - w.Top;
   if (f.cursorX >= std::min(ww, Cols) || f.cursorY >= std::min(wh, Rows)) f.cursorVisible = false;
-  f.cursorSize = b->cursorSize;
+  f.cursorSize = model::ShownCursorSize(*b);
   f.title = con.title;
   f.version = con.screenChanges;
   return true;
@@ -520,24 +533,33 @@ void Shutdown() {
   GiveBack(Taken ? PrintedText() : std::string(), true);
 }
 
-const model::Frontend kFrontend = {PollInput,    WaitInput, Present,         InputModeChanged,
-                                   TitleChanged, Shutdown,  SleepTakingInput};
+const model::Frontend kFrontend = {PollInput,    WaitInput, Present,           InputModeChanged,
+                                   TitleChanged, Shutdown,  RebuildReportText, SleepTakingInput};
 
 void WriteNow(std::string_view bytes) {
   if (Taken && !WriteAll(bytes.data(), bytes.size())) Gone();
 }
 
+// A program whose standard output or input goes elsewhere (a file, a pipe)
+// still has the terminal it was started from, as full-screen programs do.
+int ControllingTerminal() {
+  static int fd = -2;
+  if (fd == -2) fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return fd;
+}
+
 }  // namespace
 
 bool TerminalAttach() {
-  if (!isatty(STDOUT_FILENO) || tcgetattr(STDOUT_FILENO, &Saved) != 0) return false;
-  OutFd = STDOUT_FILENO;
-  InFd = isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
+  OutFd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : ControllingTerminal();
+  if (OutFd < 0 || tcgetattr(OutFd, &Saved) != 0) return false;
+  InFd = isatty(STDIN_FILENO) ? STDIN_FILENO : ControllingTerminal();
   winsize ws{};
   if (ioctl(OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
     Cols = std::min<int>(ws.ws_col, 0x7FFF), Rows = std::min<int>(ws.ws_row, 0x7FFF);
   model::ModelInit(COORD{SHORT(Cols), SHORT(Rows)}, &kFrontend);
-  // Input from elsewhere is no console input, as on Windows.
+  // Without a terminal to read there is no console input, as on Windows
+  // with input from elsewhere.
   if (InFd < 0)
     model::TheConsole().stdIn = model::NewHandle({model::ObjectKind::File, GENERIC_READ, nullptr, 0});
   ReadTerminalSize();
@@ -549,6 +571,7 @@ bool TerminalAttach() {
   ApplyInputMode();
   Screen = render::Screen{};
   Screen.mode = ChooseColourMode();
+  ReportColour = getenv("NO_COLOR") == nullptr;
   ChooseFeatures(Screen);
   BuildSequences();
   Attached = 1;
