@@ -53,7 +53,6 @@ keyboard, the mouse, focus changes and resizes, through 51 global functions
 that mirror the Windows console API. It shows the console in the terminal it
 runs in, or runs headless for testing scripts in CI.")
 set(CPACK_STRIP_FILES ON)
-set(CPACK_SOURCE_IGNORE_FILES "/build[^/]*/" "/\\\\.git/")
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

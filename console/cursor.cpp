@@ -69,7 +69,7 @@ int GetHistoryInfo(lua_State *L) {
 
 static UINT ReadHistoryField(lua_State *L, const char *name, UINT current) {
   lua_getfield(L, 1, name);
-  UINT value = UINT(luaL_optinteger(L, -1, current));
+  UINT value = UINT(OptTopInteger(L, current));
   lua_pop(L, 1);
   return value;
 }

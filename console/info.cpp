@@ -207,7 +207,7 @@ static void ReadRectField(lua_State *L, const char *name, SMALL_RECT *rect) {
 
 static WORD ReadWordField(lua_State *L, const char *name, WORD current) {
   lua_getfield(L, 2, name);
-  WORD value = WORD(luaL_optinteger(L, -1, current));
+  WORD value = WORD(OptTopInteger(L, current));
   lua_pop(L, 1);
   return value;
 }

@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 extern "C" {
 #include <lauxlib.h>
@@ -45,11 +46,32 @@ int HandleToString(lua_State *L) {
   return 1;
 }
 
+#if CELLUA_LUAJIT
+// LuaJIT's luaL_argerror names a position relative to the top by its
+// absolute place on the stack; a value at the top is reported at -1 on both
+// engines, in the words of Lua 5.1's luaL_argerror.
+static int RaiseTopArgError(lua_State *L) {
+  const char *expected = lua_pushfstring(L, "number expected, got %s", luaL_typename(L, -1));
+  lua_Debug ar;
+  if (!lua_getstack(L, 0, &ar)) return luaL_error(L, "bad argument #%d (%s)", -1, expected);
+  lua_getinfo(L, "n", &ar);
+  const int position = ar.namewhat && strcmp(ar.namewhat, "method") == 0 ? -2 : -1;
+  return luaL_error(L, "bad argument #%d to '%s' (%s)", position, ar.name ? ar.name : "?", expected);
+}
+#endif
+
+lua_Integer OptTopInteger(lua_State *L, lua_Integer current) {
+#if CELLUA_LUAJIT
+  if (!lua_isnoneornil(L, -1) && !lua_isnumber(L, -1)) RaiseTopArgError(L);
+#endif
+  return luaL_optinteger(L, -1, current);
+}
+
 // Table items: array items raw, named fields through the ordinary lookup. A
 // nil item leaves the member as it was; each item is popped before the next
 // is fetched, so `table` may be a stack-top position made absolute.
 static lua_Integer ReadItem(lua_State *L, lua_Integer current) {
-  const lua_Integer value = luaL_optinteger(L, -1, current);
+  const lua_Integer value = OptTopInteger(L, current);
   lua_pop(L, 1);
   return value;
 }

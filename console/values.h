@@ -13,6 +13,9 @@ HANDLE CheckHandle(lua_State *L);
 void PushHandle(lua_State *L, HANDLE h);
 int HandleToString(lua_State *L);
 
+// luaL_optinteger on the value at the stack top: an error names position -1.
+lua_Integer OptTopInteger(lua_State *L, lua_Integer current);
+
 int ReadCoord(lua_State *L, int n, COORD *coord);
 int ReadSmallRect(lua_State *L, int n, SMALL_RECT *rect);
 int ReadCharInfo(lua_State *L, int n, CHAR_INFO *cell);

@@ -7,14 +7,24 @@
 
 #include "host/host.h"
 
+#if CELLUA_LUAJIT
+extern "C" {
+#include <luajit.h>
+}
+#endif
+
 #ifndef CELLUA_VERSION
 #define CELLUA_VERSION "unknown"
 #endif
 #ifndef CELLUA_BITOP_VERSION
 #define CELLUA_BITOP_VERSION "unknown"
 #endif
-#ifndef CELLUA_SOURCE_DIR
-#define CELLUA_SOURCE_DIR "."
+
+// Where the documentation is once installed (cmake/install.cmake).
+#ifdef _WIN32
+#define CELLUA_DOCUMENTATION "README.txt and docs\\ beside cellua.exe"
+#else
+#define CELLUA_DOCUMENTATION "man cellua; README.md and docs/ in share/doc/cellua (or in the sources)"
 #endif
 
 enum OptionKind { SetsVariable, ShowsHelp, ShowsVersion };
@@ -37,7 +47,8 @@ struct CommandOption {
 
 static const struct CommandOption CommandOptions[] = {
     {"--help", NULL, ShowsHelp, NULL, NULL, "show this help and exit"},
-    {"--version", NULL, ShowsVersion, NULL, NULL, "show the versions of cellua, Lua and LuaBitOp and exit"},
+    {"--version", NULL, ShowsVersion, NULL, NULL,
+     "show the versions of cellua, its Lua engine and bit library and exit"},
     {NULL, NULL, SetsVariable, NULL, NULL, NULL},
 };
 
@@ -79,12 +90,19 @@ static void WriteHelp(FILE *stream) {
   fprintf(stream, "\nenvironment:\n");
   for (int i = 0; EnvironmentHelp[i].name; i++)
     fprintf(stream, "  %-22s %s\n", EnvironmentHelp[i].name, EnvironmentHelp[i].help);
-  fprintf(stream, "\nDocumentation: README.md and docs/ in cellua's sources (%s).\n", CELLUA_SOURCE_DIR);
+  fprintf(stream, "\nDocumentation: %s.\n", CELLUA_DOCUMENTATION);
 }
 
+// The engine's lines come from its own headers. LuaJIT's lua.h names the Lua
+// release whose API it follows, not a Lua it contains, so it is not shown.
 static void WriteVersion(FILE *stream) {
-  fprintf(stream, "cellua %s\n%s\nLuaBitOp %s\nfront end: %s\n", CELLUA_VERSION, LUA_RELEASE,
-          CELLUA_BITOP_VERSION, ConsoleFrontendName());
+  fprintf(stream, "cellua %s\n", CELLUA_VERSION);
+#if CELLUA_LUAJIT
+  fprintf(stream, "%s (runs Lua 5.1 scripts)\nbit: LuaJIT's own\n", LUAJIT_VERSION);
+#else
+  fprintf(stream, "%s\nLuaBitOp %s\n", LUA_RELEASE, CELLUA_BITOP_VERSION);
+#endif
+  fprintf(stream, "front end: %s\n", ConsoleFrontendName());
 }
 
 static void SetVariable(const char *name, const char *value) {

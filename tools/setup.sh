@@ -12,8 +12,10 @@ set -eu
 packages=(
   build-essential cmake pkg-config
   liblua5.1-0-dev lua-bitop-dev
+  libluajit-5.1-dev
   libgtest-dev libbenchmark-dev
   libvterm-dev libncurses-dev
+  libpng-dev zlib1g-dev console-setup-linux
   clang libclang-rt-dev
 )
 sudo=""

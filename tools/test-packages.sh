@@ -16,7 +16,12 @@ jobs=${CELLUA_JOBS:-4}
 bash "$top/tools/setup.sh" --windows --packages
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+wine_stop=()
+cleanup() {
+  [ ${#wine_stop[@]} = 0 ] || bash "${wine_stop[@]}"
+  rm -rf "$work"
+}
+trap cleanup EXIT
 fail() {
   echo "test-packages: $*" >&2
   exit 1
@@ -72,6 +77,8 @@ grep -q '/usr/share/doc/cellua/examples/' "$man" || fail "the man page does not 
 warnings=$(groff -man -ww -z "$man" 2>&1) || fail "groff cannot format the man page"
 [ -z "$warnings" ] || fail "the man page has formatting faults: $warnings"
 
+shown=$("$cellua" --version </dev/null) || fail "the packaged cellua --version failed"
+[ "$(head -n1 <<<"$shown")" = "cellua $version" ] || fail "the packaged cellua --version says: $shown"
 CELLUA_HEADLESS=80x25 CELLUA_SCREEN="$work/screen" "$cellua" "$root/usr/share/doc/cellua/examples/hello.lua" \
   </dev/null >/dev/null || fail "the packaged cellua failed on hello.lua"
 check_hello_screen "$work/screen" "the packaged cellua"
@@ -96,10 +103,13 @@ wine=$(sed -n 's/^CELLUA_WINE:FILEPATH=//p' "$windows/CMakeCache.txt")
 [ -n "$wine" ] || fail "no Wine in the Windows build's cache"
 prefix=$windows/wineprefix
 bash "$top/tests/win32/wine-prefix.sh" start "$wine" "$prefix"
+wine_stop=("$top/tests/win32/wine-prefix.sh" stop "$wine" "$prefix")
+shown=$(bash "$top/tests/win32/wine-exec.sh" "$wine" "$prefix" "$unpacked/cellua.exe" --version) ||
+  fail "the zip's cellua.exe --version failed under Wine"
+[ "$(head -n1 <<<"$shown" | tr -d '\r')" = "cellua $version" ] || fail "the zip's cellua.exe --version says: $shown"
 status=0
 CELLUA_HEADLESS=80x25 CELLUA_SCREEN="$work/wine-screen" bash "$top/tests/win32/wine-run.sh" "$wine" "$prefix" \
   "$windows/tests/scriptrun.exe" "$unpacked/cellua.exe" "$unpacked/examples/hello.lua" </dev/null >/dev/null || status=$?
-bash "$top/tests/win32/wine-prefix.sh" stop "$wine" "$prefix"
 [ $status = 0 ] || fail "the zip's cellua.exe failed on hello.lua under Wine (status $status)"
 check_hello_screen "$work/wine-screen" "the zip's cellua.exe"
 echo "the Windows zip works: $(basename "$zip")"

@@ -3,6 +3,8 @@
 #   tools/test.sh              build in build/
 #   tools/test.sh --sanitize   build in build-asan/ with AddressSanitizer and
 #                              UndefinedBehaviorSanitizer
+#   tools/test.sh --luajit     build in build-luajit/ on LuaJIT in place of
+#                              Lua 5.1
 # Exits non-zero when the build or any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,8 +21,12 @@ case "${1:-}" in
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
     ;;
+  --luajit)
+    build=build-luajit
+    options=(-DCELLUA_LUA=luajit)
+    ;;
   *)
-    echo "usage: $0 [--sanitize]" >&2
+    echo "usage: $0 [--sanitize | --luajit]" >&2
     exit 2
     ;;
 esac

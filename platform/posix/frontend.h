@@ -28,6 +28,8 @@ struct Frontend {
   void (*TitleChanged)();
   // The process is ending: show the last frame and give the display back.
   void (*Shutdown)();
+  // An error report was kept (platform/posix/reports.h), to show at the end.
+  void (*ReportKept)();
 };
 
 }  // namespace model

@@ -2,6 +2,7 @@
 // asks for one, else the terminal. With neither there is nothing to run on.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/posix/headless/headless.h"
 #include "platform/posix/model/model.h"
@@ -19,8 +20,21 @@ static FrontendKind ChosenFrontend() {
   return FrontendKind::Terminal;
 }
 
+// The headless console's own settings mean nothing to the other front ends;
+// a user who set them probably forgot CELLUA_HEADLESS.
+static void WarnHeadlessSettings() {
+  std::string names;
+  for (const char *name : {"CELLUA_INPUT", "CELLUA_SCREEN", "CELLUA_ATTRS", "CELLUA_TIMEOUT"}) {
+    const char *value = getenv(name);
+    if (value && *value) names += names.empty() ? name : std::string(", ") + name;
+  }
+  if (!names.empty()) fprintf(stderr, "cellua: %s ignored without CELLUA_HEADLESS\n", names.c_str());
+}
+
 static bool AttachFrontend() {
-  switch (ChosenFrontend()) {
+  FrontendKind kind = ChosenFrontend();
+  if (kind != FrontendKind::Headless) WarnHeadlessSettings();
+  switch (kind) {
     case FrontendKind::Headless:
       headless::Start(getenv("CELLUA_HEADLESS"));
       return true;

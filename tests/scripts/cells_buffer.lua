@@ -61,6 +61,7 @@ t.eq(t.count(b:Set(100, 0, 65)), 0, "out-of-range Set with half a numbers form")
 t.eq(t.count(b:Set(0, 5, {Char = true})), 0, "out-of-range Set with a bad table")
 t.raises("bad argument #4 to 'Set' (number expected, got no value)", function() b:Set(0, 1, 65) end)
 t.eq(b:Get(0, 1), "A\7", "character stored before the attribute was read")
+t.raises("bad argument #-2 to 'Set' (number expected, got string)", function() b:Set(0, 0, {Char = "x"}) end)
 
 -- Anything but a cell buffer as self.
 t.eq(t.count(mt.Get({}, 0, 0)), 0)

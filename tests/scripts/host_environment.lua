@@ -14,6 +14,11 @@ end
 t.eq(io, nil, "io")
 t.eq(os, nil, "os")
 t.eq(require "bit", bit, "require bit")
+-- The same libraries on every engine: LuaJIT's jit and ffi stay out.
+t.eq(jit, nil, "jit")
+for _, name in ipairs { "jit", "jit.opt", "jit.util", "jit.profile", "ffi" } do
+  t.ok(not pcall(require, name), "require " .. name)
+end
 
 for _, name in ipairs { "print", "warning", "debugprint", "Quit", "Pause", "Sleep", "GetMillis", "GetLastError" } do
   t.eq(type(_G[name]), "function", name)
@@ -38,6 +43,8 @@ local tohex = {
   { { 255, -2 }, "FF" },
   { { 0x1234, 2 }, "34" },
   { { -1, 9 }, "ffffffff" },
+  { { 0x12345678, 16 }, "12345678" },
+  { { 0x12345678, -254 }, "12345678" },
   { { 1, -2147483647 }, "00000001" },
 }
 for _, case in ipairs(tohex) do

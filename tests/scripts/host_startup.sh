@@ -50,8 +50,13 @@ cli() {
 cli "--help" 0 "^usage: cellua " "" --help
 cli "--help lists CELLUA_DEBUG" 0 "CELLUA_DEBUG=FILE" "" --help
 cli "--version" 0 "^cellua [0-9]+\.[0-9]+\.[0-9]+$" "" --version
-cli "--version Lua" 0 "^Lua 5\.1" "" --version
-cli "--version LuaBitOp" 0 "^LuaBitOp [0-9]" "" --version
+if [ "${CELLUA_TEST_ENGINE:-lua5.1}" = luajit ]; then
+  cli "--version LuaJIT" 0 "^LuaJIT 2\.1\.[^ ]+ \(runs Lua 5\.1 scripts\)$" "" --version
+  cli "--version bit" 0 "^bit: LuaJIT's own$" "" --version
+else
+  cli "--version Lua" 0 "^Lua 5\.1" "" --version
+  cli "--version LuaBitOp" 0 "^LuaBitOp [0-9]" "" --version
+fi
 frontend=headless
 [ "${CELLUA_TEST_PLATFORM:-}" = wine ] && frontend="Windows console"
 cli "--version front end" 0 "^front end: $frontend\$" "" --version
@@ -76,6 +81,32 @@ printf 'function Update() debugprint("FAIL Update ran") end\nerror("boom " .. se
 report="Lua script run error:
 boom.lua:2: boom 2"
 run "run error" 1 "$report" "$report" boom.lua x y
+
+# A script that starts with a UTF-8 byte-order mark loads, with or without a
+# '#' line after the mark; line numbers count as in the file.
+printf '\xef\xbb\xbfprint("bom " .. select("#", ...))\n\nerror("on line 3")\n' >bom.lua
+report="Lua script run error:
+bom.lua:3: on line 3"
+run "byte-order mark" 1 "bom 1
+$report" "$report" bom.lua x
+printf '\xef\xbb\xbf#!/usr/bin/env cellua\nprint("bom hash")\nerror("on line 3")\n' >bomhash.lua
+report="Lua script run error:
+bomhash.lua:3: on line 3"
+run "byte-order mark and #" 1 "bom hash
+$report" "$report" bomhash.lua
+
+# require finds modules beside the script from any working directory, after
+# the standard path: LUA_PATH's module of a name comes first.
+mkdir -p game/shapes elsewhere override
+printf 'local util = require "util"\nlocal shapes = require "shapes"\nprint(util.name .. " " .. shapes.name)\nQuit()\n' >game/main.lua
+printf 'return { name = "util" }\n' >game/util.lua
+printf 'return { name = "shapes" }\n' >game/shapes/init.lua
+printf 'return { name = "override" }\n' >override/util.lua
+cd elsewhere
+run "require beside the script" 0 "util shapes" "" ../game/main.lua
+run "require beside an absolute path" 0 "util shapes" "" "$work/game/main.lua"
+LUA_PATH="$work/override/?.lua" run "LUA_PATH first" 0 "override shapes" "" ../game/main.lua
+cd "$work"
 
 # Arguments beyond the stack's initial room reach the main chunk; more than
 # Lua's C stack limit allows are a run error, not a crash.

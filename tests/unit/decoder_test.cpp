@@ -112,9 +112,11 @@ struct Case {
 // Feeds the chunks in order, then lets every timeout pass. Taps are merged
 // within the records of one call, so a real release sent in a later chunk
 // shows as "up".
-std::vector<std::string> Decode(const std::vector<Chunk> &input, int kittyFlags = 0, COORD origin = {0, 0}) {
+std::vector<std::string> Decode(const std::vector<Chunk> &input, int kittyFlags = 0, COORD origin = {0, 0},
+                                decoder::Terminal terminal = decoder::Terminal::kOther) {
   decoder::Decoder d;
   d.SetKittyFlags(kittyFlags);
+  d.SetTerminal(terminal);
   d.SetWindowOrigin(origin);
   std::vector<std::string> lines;
   std::vector<INPUT_RECORD> out;
@@ -133,8 +135,9 @@ std::vector<std::string> Decode(const std::vector<Chunk> &input, int kittyFlags 
   return lines;
 }
 
-void RunTable(const std::vector<Case> &cases, int kittyFlags = 0, COORD origin = {0, 0}) {
-  for (const Case &c : cases) EXPECT_EQ(Decode(c.input, kittyFlags, origin), c.want) << c.name;
+void RunTable(const std::vector<Case> &cases, int kittyFlags = 0, COORD origin = {0, 0},
+              decoder::Terminal terminal = decoder::Terminal::kOther) {
+  for (const Case &c : cases) EXPECT_EQ(Decode(c.input, kittyFlags, origin, terminal), c.want) << c.name;
 }
 
 TEST(Decoder, TextKeys) {
@@ -313,7 +316,7 @@ TEST(Decoder, UnknownSequencesAreDroppedWhole) {
       {"private mode report", {{0, "\x1b[?1049hx"}}, {Tap('X', 0x2D, 'x')}},
       {"cursor position report", {{0, "\x1b[24;80Rx"}}, {Tap('X', 0x2D, 'x')}},
       {"intermediate byte", {{0, "\x1b[1 qx"}}, {Tap('X', 0x2D, 'x')}},
-      {"parameter after intermediate", {{0, "\x1b[1$1ux"}}, {Tap('X', 0x2D, 'x')}},
+      {"parameter after intermediate", {{0, "\x1b[1;1$1ux"}}, {Tap('X', 0x2D, 'x')}},
       {"OSC reply ended by ST", {{0, "\x1b]11;rgb:0000/0000/0000\x1b\\x"}}, {Tap('X', 0x2D, 'x')}},
       {"OSC reply ended by BEL", {{0, "\x1b]4;1;rgb:ffff/0000/0000\ax"}}, {Tap('X', 0x2D, 'x')}},
       {"DCS reply split", {{0, "\x1bP1+r544e"}, {2, "=787465726d\x1b\\x"}}, {Tap('X', 0x2D, 'x')}},
@@ -508,7 +511,22 @@ TEST(Decoder, KittyKeyboardProtocol) {
           {"keypad digit and Enter",
            {{0, "\x1b[57399;129;48u\x1b[57414u"}},
            {Down(VK_NUMPAD0, 0x52, '0', NUMLOCK_ON), Down(VK_RETURN, 0x1C, '\r', kEnh)}},
-          {"Caps Lock", {{0, "\x1b[57358;65u"}}, {Down(VK_CAPITAL, 0x3A, 0, CAPSLOCK_ON)}},
+          {"Caps Lock turns its light on with the press",
+           {{0, "\x1b[57358u"}, {90, "\x1b[57358;65:3u"}},
+           {Down(VK_CAPITAL, 0x3A, 0, CAPSLOCK_ON), Up(VK_CAPITAL, 0x3A, 0, CAPSLOCK_ON)}},
+          {"Num Lock turns its light off with the press",
+           {{0, "\x1b[57360;129u"}},
+           {Down(VK_NUMLOCK, 0x45, 0, kEnh)}},
+          {"a modifier key carries the state after it, as kitty sends the state before",
+           {{0, "\x1b[57441u"}, {50, "\x1b[57442;2u"}, {90, "\x1b[57442;6:3u"}, {95, "\x1b[57441;2:3u"}},
+           {Down(VK_SHIFT, 0x2A, 0, kShift), Down(VK_CONTROL, 0x1D, 0, kShift | kCtrl),
+            Up(VK_CONTROL, 0x1D, 0, kShift), Up(VK_SHIFT, 0x2A, 0)}},
+          {"one Shift released while the other is held",
+           {{0, "\x1b[57441u\x1b[57447;2u"}, {90, "\x1b[57441;2:3u"}},
+           {Down(VK_SHIFT, 0x2A, 0, kShift), Down(VK_SHIFT, 0x36, 0, kShift), Up(VK_SHIFT, 0x2A, 0, kShift)}},
+          {"a letter with only the right Ctrl held",
+           {{0, "\x1b[57448u"}, {50, "\x1b[97;5u"}},
+           {Down(VK_CONTROL, 0x1D, 0, RIGHT_CTRL_PRESSED | kEnh), Down('A', 0x1E, 0x01, RIGHT_CTRL_PRESSED)}},
           {"letter with Caps Lock, release derives the capital",
            {{0, "\x1b[97;65;65u"}, {90, "\x1b[97;65:3u"}},
            {Down('A', 0x1E, 'A', CAPSLOCK_ON), Up('A', 0x1E, 'A', CAPSLOCK_ON)}},
@@ -556,3 +574,59 @@ TEST(Decoder, TellsWhenItNeedsATick) {
 }
 
 }  // namespace
+
+// Bytes that mean one key in one terminal and another elsewhere.
+TEST(Decoder, TerminalSpecificKeys) {
+  using decoder::Terminal;
+  const Case keypadOff{"rxvt and st: the keypad's digit codes are the keypad without Num Lock",
+                       {{0, "\x1bOw\x1bOx\x1bOu\x1bOp\x1bOn"}},
+                       {Tap(VK_HOME, 0x47, 0), Tap(VK_UP, 0x48, 0), Tap(VK_CLEAR, 0x4C, 0),
+                        Tap(VK_INSERT, 0x52, 0), Tap(VK_DELETE, 0x53, 0)}};
+  RunTable({keypadOff}, 0, {0, 0}, Terminal::kRxvt);
+  RunTable({keypadOff}, 0, {0, 0}, Terminal::kSt);
+  RunTable({{"elsewhere they are the digits",
+             {{0, "\x1bOw\x1bOn"}},
+             {Tap(VK_NUMPAD7, 0x47, '7'), Tap(VK_DECIMAL, 0x53, '.')}}});
+  RunTable(
+      {
+          {"rxvt: Shift+F3..F10 as F13..F20",
+           {{0, "\x1b[25~\x1b[34~"}},
+           {Tap(VK_F3, 0x3D, 0, kShift), Tap(VK_F10, 0x44, 0, kShift)}},
+          {"rxvt: F11 and F12 stay themselves",
+           {{0, "\x1b[23~\x1b[24~"}},
+           {Tap(VK_F11, 0x57, 0), Tap(VK_F12, 0x58, 0)}},
+          {"rxvt: Ctrl+Shift+F3", {{0, "\x1b[25^"}}, {Tap(VK_F3, 0x3D, 0, kShift | kCtrl)}},
+      },
+      0, {0, 0}, Terminal::kRxvt);
+  RunTable({{"elsewhere F13 is no key", {{0, "\x1b[25~x"}}, {Tap('X', 0x2D, 'x')}}});
+  const Case ctrlBackspace{"BS is Ctrl+Backspace where Backspace is DEL",
+                           {{0, "\x08\x7f"}},
+                           {Tap(VK_BACK, 0x0E, 0x7F, kCtrl), Tap(VK_BACK, 0x0E, 0x08)}};
+  for (Terminal t : {Terminal::kXterm, Terminal::kRxvt, Terminal::kSt})
+    RunTable({ctrlBackspace}, 0, {0, 0}, t);
+  RunTable({{"elsewhere BS is Backspace", {{0, "\x08"}}, {Tap(VK_BACK, 0x0E, 0x08)}}});
+}
+
+// rxvt's Shift, Ctrl and Ctrl+Shift forms end in $, ^ and @: each is a key
+// at once, with no wait for the Escape timeout.
+TEST(Decoder, RxvtModifiedKeysNeedNoTimeout) {
+  decoder::Decoder d;
+  std::vector<INPUT_RECORD> out;
+  d.Feed("\x1b[7$\x1b[8^\x1b[3@", 0, out);
+  EXPECT_EQ(Show(out), (std::vector<std::string>{Tap(VK_HOME, 0x47, 0, kShift | kEnh),
+                                                 Tap(VK_END, 0x4F, 0, kCtrl | kEnh),
+                                                 Tap(VK_DELETE, 0x53, 0, kCtrl | kShift | kEnh)}));
+  EXPECT_EQ(d.MsUntilTick(0), -1);
+}
+
+// xterm with modifyOtherKeys level 2 and ESC-prefixed Meta.
+TEST(Decoder, XtermModifyOtherKeys) {
+  RunTable({
+      {"Alt+a", {{0, "\x1b[27;3;97~"}}, {Tap('A', 0x1E, 'a', kAlt)}},
+      {"Ctrl+Alt+a", {{0, "\x1b[27;7;97~"}}, {Tap('A', 0x1E, 0, kCtrl | kAlt)}},
+      {"Ctrl+comma", {{0, "\x1b[27;5;44~"}}, {Tap(VK_OEM_COMMA, 0x33, 0, kCtrl)}},
+      {"Shift+a as the capital", {{0, "\x1b[27;2;65~"}}, {Tap('A', 0x1E, 'A', kShift)}},
+      {"Ctrl+Escape", {{0, "\x1b[27;5;27~"}}, {Tap(VK_ESCAPE, 0x01, 0x1B, kCtrl)}},
+      {"Meta as ESC", {{0, "\x1b" "a"}}, {Tap('A', 0x1E, 'a', kAlt)}},
+  });
+}

@@ -271,7 +271,7 @@ TEST_F(ModelHandles, CookedReadEditsAndEchoesALine) {
   INPUT_RECORD mouse{};
   mouse.EventType = MOUSE_EVENT;
   model::QueueInput(mouse);
-  model::QueueInput(Key(0, VK_LEFT));  // no character: dropped
+  model::QueueInput(Key(0, VK_LEFT));  // moves the cursor; Enter still takes the whole line
   Type("\r");
   Type("next");
 
@@ -373,6 +373,40 @@ TEST_F(ModelHandles, BackspaceEchoCountsAsAScreenChange) {
   ScriptedKeys = {Key('a'), Key('b'), Key('\b'), Key('\r')};
   EXPECT_EQ(ReadConsole(20), "a\r\n");
   EXPECT_EQ(ShownRow, "a");  // shown before Enter arrived
+}
+
+// Insert switches a read between inserting and typing over; the cursor
+// shows larger while the read types over, and the read leaves it as it was.
+std::vector<DWORD> ShownSizes;
+model::Frontend CursorWatchingFrontend() {
+  model::Frontend f{};
+  f.Present = [](bool) { ShownSizes.push_back(model::ShownCursorSize(*TheConsole().active)); };
+  f.WaitInput = [](int) {
+    model::QueueInput(ScriptedKeys.front());
+    ScriptedKeys.pop_front();
+  };
+  return f;
+}
+const model::Frontend kCursorWatchingFrontend = CursorWatchingFrontend();
+
+TEST_F(ModelHandles, OverwriteShowsALargerCursor) {
+  model::ModelInit({20, 2}, &kCursorWatchingFrontend);
+  in = TheConsole().stdIn;
+  ScriptedKeys = {Key('a'), Key(0, VK_INSERT), Key(0, VK_HOME), Key('b'), Key(0, VK_INSERT), Key('\r')};
+  ShownSizes.clear();
+  EXPECT_EQ(ReadConsole(20), "b\r\n");
+  EXPECT_EQ(ShownSizes, (std::vector<DWORD>{25, 25, 50, 50, 50, 25}));
+  EXPECT_EQ(model::ShownCursorSize(*TheConsole().active), 25u);
+
+  // Started in overwrite mode, the cursor is normal until Insert.
+  ASSERT_TRUE(SetConsoleMode(
+      in, ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_EXTENDED_FLAGS));
+  CONSOLE_CURSOR_INFO big{80, TRUE};
+  ASSERT_TRUE(SetConsoleCursorInfo(out, &big));
+  ScriptedKeys = {Key('a'), Key(0, VK_HOME), Key('b'), Key(0, VK_INSERT), Key('\r')};
+  ShownSizes.clear();
+  EXPECT_EQ(ReadConsole(20), "b\r\n");
+  EXPECT_EQ(ShownSizes, (std::vector<DWORD>{80, 80, 80, 80, 40}));
 }
 
 TEST_F(ModelHandles, CtrlCInterruptsAReadUnderProcessedInput) {

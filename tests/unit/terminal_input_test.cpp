@@ -1,7 +1,5 @@
 // The terminal's input side over a fresh console model: what reaches the
 // input queue, which modes the terminal is asked for and when, and Ctrl+C.
-#include "platform/posix/terminal/input.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "platform/posix/model/model.h"
+#include "platform/posix/terminal/input.h"
 
 namespace {
 
@@ -24,6 +23,9 @@ class TerminalInput : public ::testing::Test {
  protected:
   void SetUp() override {
     model::ModelInit(COORD{80, 25}, nullptr);
+    // Which terminal this is comes from the environment: none in particular.
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("XTERM_VERSION");
     Written.clear(), ModesOn.clear(), ModesOff.clear();
     Restores = 0;
   }
@@ -44,9 +46,20 @@ constexpr const char *kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
 TEST_F(TerminalInput, AttachTurnsOnTheInputModesAndAsksForKittyFlags) {
   terminal_input::Attach({WriteHook, SetModesHook, RestoreHook});
   // The default mode has quick-edit on, so no mouse reports yet.
-  EXPECT_EQ(Written, "\x1b[?2004h\x1b[?1004h\x1b[?9001h\x1b[?u");
-  EXPECT_EQ(ModesOn, "\x1b[?2004h\x1b[?1004h\x1b[?9001h");
-  EXPECT_EQ(ModesOff, "\x1b[?9001l\x1b[?1004l\x1b[?2004l");
+  EXPECT_EQ(Written, "\x1b[?2004h\x1b[?1004h\x1b[?9001h\x1b[?1h\x1b=\x1b[?u");
+  EXPECT_EQ(ModesOn, "\x1b[?2004h\x1b[?1004h\x1b[?9001h\x1b[?1h\x1b=");
+  EXPECT_EQ(ModesOff, "\x1b[?1l\x1b>\x1b[?9001l\x1b[?1004l\x1b[?2004l");
+}
+
+TEST_F(TerminalInput, XtermIsAskedForEscapeMetaAndModifyOtherKeys) {
+  setenv("XTERM_VERSION", "XTerm(379)", 1);
+  terminal_input::Attach({WriteHook, SetModesHook, RestoreHook});
+  EXPECT_EQ(ModesOn, "\x1b[?2004h\x1b[?1004h\x1b[?9001h\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h\x1b[>4;2m");
+  EXPECT_EQ(ModesOff, "\x1b[>4m\x1b[?1036r\x1b[?1l\x1b>\x1b[?9001l\x1b[?1004l\x1b[?2004l");
+  // kitty started from an xterm inherits XTERM_VERSION, but names itself.
+  setenv("TERM", "xterm-kitty", 1);
+  terminal_input::Attach({WriteHook, SetModesHook, RestoreHook});
+  EXPECT_EQ(ModesOn.find("\x1b[>4;2m"), std::string::npos);
 }
 
 TEST_F(TerminalInput, MouseReportingFollowsTheInputMode) {

@@ -154,6 +154,8 @@ const luaL_Reg kProbes[] = {
     {NULL, NULL},
 };
 
+// A chunk that expects an error calls the probe as a statement: LuaJIT gives
+// a C function reached through a tail call no name and no position.
 struct Case {
   const char *chunk;
   const char *want;
@@ -219,10 +221,10 @@ TEST_F(ValuesTest, ReadCoordForms) {
       {"return coord(nil, 1)", "11,22,1"},
       {"return coord(true)", "11,22,1"},
       {"return coord(handle(4))", "11,22,1"},
-      {"return coord(3)", "error: t:1: bad argument #2 to 'coord' (number expected, got no value)"},
-      {"return coord(3, {})", "error: t:1: bad argument #2 to 'coord' (number expected, got table)"},
-      {"return coord({X = true})", "error: t:1: bad argument #-1 to 'coord' (number expected, got boolean)"},
-      {"return coord({1, 'y'})", "error: t:1: bad argument #-1 to 'coord' (number expected, got string)"},
+      {"coord(3)", "error: t:1: bad argument #2 to 'coord' (number expected, got no value)"},
+      {"coord(3, {})", "error: t:1: bad argument #2 to 'coord' (number expected, got table)"},
+      {"coord({X = true})", "error: t:1: bad argument #-1 to 'coord' (number expected, got boolean)"},
+      {"coord({1, 'y'})", "error: t:1: bad argument #-1 to 'coord' (number expected, got string)"},
   };
   Expect(cases);
 }
@@ -236,8 +238,8 @@ TEST_F(ValuesTest, ReadSmallRectForms) {
       {"return rect(setmetatable({}, {__index = function(_, k) return k == 'Left' and 30 or nil end}))",
        "30,2,3,4,1"},
       {"return rect('1', 2, 3, 4)", "1,2,3,4,1"},
-      {"return rect(5, 6, 7)", "error: t:1: bad argument #4 to 'rect' (number expected, got no value)"},
-      {"return rect({Bottom = {}})", "error: t:1: bad argument #-1 to 'rect' (number expected, got table)"},
+      {"rect(5, 6, 7)", "error: t:1: bad argument #4 to 'rect' (number expected, got no value)"},
+      {"rect({Bottom = {}})", "error: t:1: bad argument #-1 to 'rect' (number expected, got table)"},
   };
   Expect(cases);
 }
@@ -247,8 +249,7 @@ TEST_F(ValuesTest, ReadersAtStackTop) {
       {"return coordtop({X = 3, Y = 4})", "3,4,1"},
       {"return coordtop({1, 2, Y = 9})", "1,9,1"},
       {"return coordtop(5)", "11,22,1"},
-      {"return coordtop({X = true})",
-       "error: t:1: bad argument #-1 to 'coordtop' (number expected, got boolean)"},
+      {"coordtop({X = true})", "error: t:1: bad argument #-1 to 'coordtop' (number expected, got boolean)"},
       {"return recttop({Left = 0, Top = 0, Right = 79, Bottom = 24})", "0,0,79,24,1"},
       {"return recttop({10, 20})", "10,20,3,4,1"},
   };
@@ -271,8 +272,8 @@ TEST_F(ValuesTest, ReadCharInfoForms) {
       {"return cell(true)", "42,18,263,1"},
       {"return cell()", "42,18,263,1"},
       {"return cell('7', 8)", "55,18,263,1"},
-      {"return cell(65)", "error: t:1: bad argument #2 to 'cell' (number expected, got no value)"},
-      {"return cell({Char = 'x'})", "error: t:1: bad argument #-1 to 'cell' (number expected, got string)"},
+      {"cell(65)", "error: t:1: bad argument #2 to 'cell' (number expected, got no value)"},
+      {"cell({Char = 'x'})", "error: t:1: bad argument #-1 to 'cell' (number expected, got string)"},
   };
   Expect(cases);
 }

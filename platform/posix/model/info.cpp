@@ -211,6 +211,7 @@ BOOL WINAPI SetConsoleHistoryInfo(CONSOLE_HISTORY_INFO *info) {
   if (!HasConsole()) return FALSE;
   if (!info || info->cbSize != sizeof *info) return Fail(ERROR_INVALID_PARAMETER);
   TheConsole().history = *info;
+  TrimHistory();
   return TRUE;
 }
 

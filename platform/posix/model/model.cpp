@@ -160,6 +160,11 @@ void FrontendShutdown() {
   if (f && f->Shutdown) f->Shutdown();
 }
 
+void FrontendReportKept() {
+  const Frontend *f = TheConsole().frontend;
+  if (f && f->ReportKept) f->ReportKept();
+}
+
 }  // namespace model
 
 static thread_local DWORD LastErrorCode = 0;

@@ -9,6 +9,7 @@
 // it; input it decodes goes into the input queue with `QueueInput`.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -36,6 +37,7 @@ struct ScreenBuffer {
   COORD cursor{};
   DWORD cursorSize = 25;
   bool cursorVisible = true;
+  bool cursorDouble = false;  // a line read types over: the cursor shows larger
   WORD attributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
   SMALL_RECT window{};  // inclusive edges, always inside the buffer
   WORD popupAttributes = 0xF5;
@@ -46,12 +48,10 @@ struct ScreenBuffer {
   DWORD shareMode = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
   // The first cell of row y (0 <= y < size.Y); the row's size.X cells follow.
-  CHAR_INFO *Row(int y) {
-    int stored = firstRow + y;
-    if (stored >= size.Y) stored -= size.Y;
-    return &storage[size_t(stored) * size_t(size.X)];
-  }
+  CHAR_INFO *Row(int y) { return &storage[RowStart(y)]; }
+  const CHAR_INFO *Row(int y) const { return &storage[RowStart(y)]; }
   CHAR_INFO &At(int x, int y) { return Row(y)[x]; }
+  const CHAR_INFO &At(int x, int y) const { return Row(y)[x]; }
   // How many rows from row y on are stored one after another.
   int RowsContiguousFrom(int y) const { return firstRow + y < size.Y ? size.Y - firstRow - y : size.Y - y; }
   // Scrolls the whole buffer up by one row; the bottom row becomes `blank`.
@@ -61,6 +61,13 @@ struct ScreenBuffer {
   // unchanged, when the memory for the new cells cannot be had.
   bool Reshape(COORD newSize, CHAR_INFO blank);
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < size.X && y < size.Y; }
+
+ private:
+  size_t RowStart(int y) const {
+    int stored = firstRow + y;
+    if (stored >= size.Y) stored -= size.Y;
+    return size_t(stored) * size_t(size.X);
+  }
 };
 
 struct InputBuffer {
@@ -69,6 +76,17 @@ struct InputBuffer {
                ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS | ENABLE_AUTO_POSITION;
   int handleCount = 0;
   std::string cooked;  // the part of a finished cooked line not yet read
+};
+
+// A line of console characters, as cells hold them.
+using Line = std::vector<WCHAR>;
+
+// The commands that line reads were given, oldest first, and where the
+// recall keys stand in them.
+struct History {
+  std::vector<Line> lines;
+  int shown = -1;     // the command last recalled or entered
+  bool fresh = true;  // `shown` was just entered: Up recalls it itself
 };
 
 enum class ObjectKind { Input, Screen, File };
@@ -88,6 +106,7 @@ struct Console {
   std::string originalTitle;
   bool titlesKnown = false;  // both titles are set from the command line on first use
   CONSOLE_HISTORY_INFO history{sizeof(CONSOLE_HISTORY_INFO), 50, 4, 0};
+  History commands;
   COORD largestWindow{};  // largest window the display can show
   COORD fontSize{8, 16};  // cell size in pixels
   std::map<uintptr_t, HandleEntry> handles;
@@ -142,6 +161,38 @@ void QueueInput(const INPUT_RECORD &record);
 // cursor. Echo of line input uses it too.
 void WriteText(ScreenBuffer &buffer, const char *text, size_t length);
 
+// Moves every row of the buffer up by one; the new bottom row is blanks in
+// the current attributes.
+void ScrollBufferUp(ScreenBuffer &buffer);
+
+// The cursor size a front end shows: doubled (or halved when over 50) while
+// a line read types over.
+inline DWORD ShownCursorSize(const ScreenBuffer &b) {
+  if (!b.cursorDouble) return b.cursorSize;
+  return b.cursorSize > 50 ? b.cursorSize / 2 : std::min<DWORD>(b.cursorSize * 2, 100);
+}
+
+// Waits until the input queue holds a record; fails with
+// ERROR_OPERATION_ABORTED when no front end can ever deliver one.
+bool WaitForRecord(InputBuffer &in);
+
+// Reads one line as a Windows console's cooked read does: edited in place
+// with the editing and history keys, echoed into the active buffer when the
+// mode asks for it. `line` gets its bytes, with CR LF (or a lone CR without
+// processed input).
+BOOL ReadCookedLine(InputBuffer &in, std::string *line);
+
+// The cell character a key record carries.
+WCHAR KeyChar(const KEY_EVENT_RECORD &key);
+
+// The bytes a read gives for a line of cell characters.
+std::string EncodeLine(const Line &text);
+
+// Adds an entered command to the history, under the history settings.
+void RememberCommand(const Line &command);
+// Drops the oldest commands beyond the history size.
+void TrimHistory();
+
 // The monotonic clock behind the performance counter, in nanoseconds.
 int64_t MonotonicNanoseconds();
 
@@ -154,5 +205,6 @@ void FrontendWaitInput(int ms);
 void FrontendPresent(bool force);
 // Called once at exit when a front end is attached.
 void FrontendShutdown();
+void FrontendReportKept();
 
 }  // namespace model

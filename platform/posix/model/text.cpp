@@ -12,7 +12,7 @@ namespace model {
 static constexpr WORD kValidAttributes = 0xDFFF;
 static constexpr int kTabWidth = 8;
 
-static void ScrollBufferUp(ScreenBuffer &b) {
+void ScrollBufferUp(ScreenBuffer &b) {
   CHAR_INFO blank{};
   blank.Char.AsciiChar = ' ';
   blank.Attributes = b.attributes;

@@ -137,6 +137,16 @@ KEY_EVENT_RECORD TextKey(uint32_t cp) {
   return MakeKey(KeyInfo{}, 0, Cp437(cp));
 }
 
+// A key's identity among those held down: its code, place and block.
+uint32_t KeyIdentity(const KEY_EVENT_RECORD &key) {
+  bool enhanced = key.dwControlKeyState & ENHANCED_KEY;
+  return uint32_t(key.wVirtualKeyCode) | uint32_t(key.wVirtualScanCode) << 16 | (enhanced ? 1u << 31 : 0);
+}
+
+uint32_t KeyIdentity(const KeyInfo &info) {
+  return uint32_t(info.vk) | uint32_t(info.scan) << 16 | (info.enhanced ? 1u << 31 : 0);
+}
+
 SHORT ClampShort(long v) { return SHORT(std::clamp<long>(v, -32768, 32767)); }
 
 bool SameCell(COORD a, COORD b) { return a.X == b.X && a.Y == b.Y; }
@@ -168,6 +178,7 @@ void Decoder::EmitKey(KEY_EVENT_RECORD key, int eventType, std::vector<INPUT_REC
   if (eventType == 1 || eventType == 2) event = KeyEvent::Press;
   if (eventType == 3) event = KeyEvent::Release;
   if (eventType == 0 && (kittyFlags_ & kKittyReportEvents)) event = KeyEvent::Press;
+  if (event != KeyEvent::Tap) NoteKittyEvent(KeyIdentity(key), event == KeyEvent::Release ? 3 : 1);
   INPUT_RECORD record{};
   record.EventType = KEY_EVENT;
   record.Event.KeyEvent = key;
@@ -178,6 +189,56 @@ void Decoder::EmitKey(KEY_EVENT_RECORD key, int eventType, std::vector<INPUT_REC
   if (event != KeyEvent::Press) {
     record.Event.KeyEvent.bKeyDown = FALSE;
     out.push_back(record);
+  }
+}
+
+void Decoder::NoteKittyEvent(uint32_t identity, int eventType) {
+  auto at = std::find(kittyDown_.begin(), kittyDown_.end(), identity);
+  if (eventType == 3 && at != kittyDown_.end()) kittyDown_.erase(at);
+  if (eventType != 3 && at == kittyDown_.end()) kittyDown_.push_back(identity);
+}
+
+bool Decoder::IsDown(WORD vk, bool enhanced) const {
+  for (uint32_t identity : kittyDown_)
+    if ((identity & 0xFFFF) == vk && ((identity >> 31) != 0) == enhanced) return true;
+  return false;
+}
+
+// The kitty protocol has one bit for either Ctrl and one for either Alt;
+// the keys held tell the sides apart. A key only on the right side gives the
+// right side's flag, as on Windows.
+DWORD Decoder::WithSides(DWORD state) const {
+  if ((state & LEFT_CTRL_PRESSED) && IsDown(VK_CONTROL, true) && !IsDown(VK_CONTROL, false))
+    state = (state & ~DWORD(LEFT_CTRL_PRESSED)) | RIGHT_CTRL_PRESSED;
+  if ((state & LEFT_ALT_PRESSED) && IsDown(VK_MENU, true) && !IsDown(VK_MENU, false))
+    state = (state & ~DWORD(LEFT_ALT_PRESSED)) | RIGHT_ALT_PRESSED;
+  return state;
+}
+
+// A modifier key's own record carries the state after it, as on Windows:
+// the flag set when it goes down and clear when it comes up (while the other
+// side's key still holds it, it stays); a lock key's press turns its light.
+// kitty reports the state before the key.
+DWORD Decoder::ModifierKeyState(const KeyInfo &key, DWORD state, int eventType) {
+  bool release = eventType == 3;
+  switch (key.vk) {
+    case VK_SHIFT:
+      return release && !IsDown(VK_SHIFT, false) ? state & ~DWORD(SHIFT_PRESSED) : state | SHIFT_PRESSED;
+    case VK_CONTROL:
+    case VK_MENU: {
+      DWORD left = key.vk == VK_CONTROL ? LEFT_CTRL_PRESSED : LEFT_ALT_PRESSED;
+      DWORD right = key.vk == VK_CONTROL ? RIGHT_CTRL_PRESSED : RIGHT_ALT_PRESSED;
+      state &= ~(left | right);
+      if (IsDown(key.vk, false)) state |= left;
+      if (IsDown(key.vk, true)) state |= right;
+      return state;
+    }
+    case VK_CAPITAL:
+      return release ? state : state ^ CAPSLOCK_ON;
+    case VK_NUMLOCK:
+      return release ? state : state ^ NUMLOCK_ON;
+    default:
+      return state;
   }
 }
 
@@ -251,7 +312,14 @@ size_t Decoder::ParseOne(std::string_view in, bool flush, std::vector<INPUT_RECO
 size_t Decoder::ParseText(std::string_view in, bool flush, std::vector<INPUT_RECORD> &out) {
   uint32_t cp;
   size_t used = DecodeUtf8(in, flush, &cp);
-  if (used) EmitTap(TextKey(cp), out);
+  if (!used) return 0;
+  if (cp == 0x08 && terminal_ != Terminal::kOther) {
+    // Backspace is DEL here; BS comes from Ctrl+Backspace.
+    const KeyInfo &back = keys::FindKey(VK_BACK, false)->key;
+    EmitTap(MakeKey(back, LEFT_CTRL_PRESSED, 0x7F), out);
+    return used;
+  }
+  EmitTap(TextKey(cp), out);
   return used;
 }
 
@@ -316,6 +384,13 @@ size_t Decoder::ParseCsi(std::string_view in, bool flush, std::vector<INPUT_RECO
       return i;
     }
     if (IsFinalByte(b)) break;
+    if (b == '$' && csi.count == 1 && !csi.prefix && !csi.intermediate) {
+      // rxvt ends Shift with an editing or function key in $, which is an
+      // intermediate byte, not a final one; no sequence a terminal sends
+      // has it after a single number.
+      RxvtShiftedKey(csi.Param(0, -1), out);
+      return i + 1;
+    }
     if (IsIntermediateByte(b)) {
       csi.intermediate = char(b);
     } else if (!IsCsiParamByte(b)) {
@@ -346,12 +421,6 @@ size_t Decoder::ParseCsi(std::string_view in, bool flush, std::vector<INPUT_RECO
   if (i == in.size()) {
     if (!flush) return 0;
     if (in.size() == 2) return AltKey('[', out);
-    // rxvt ends Shift with an editing or function key in $, which is no
-    // final byte: such a key is only known when nothing follows.
-    if (in.back() == '$' && csi.count == 1 && !csi.prefix) {
-      if (const KeyInfo *key = TildeKey(csi.Param(0, -1)))
-        EmitTap(MakeKey(*key, SHIFT_PRESSED, KeyCharacter(key->vk, key->ch, false, SHIFT_PRESSED)), out);
-    }
     return in.size();
   }
   csi.final = in[i];
@@ -362,6 +431,14 @@ size_t Decoder::ParseCsi(std::string_view in, bool flush, std::vector<INPUT_RECO
   if (bare && csi.final == 'M') return ParseX10Mouse(in, end, flush, out);
   DispatchCsi(csi, out);
   return end;
+}
+
+void Decoder::RxvtShiftedKey(int number, std::vector<INPUT_RECORD> &out) {
+  DWORD state = SHIFT_PRESSED;
+  const KeyInfo *key = TildeKey(number);
+  if (const KeyInfo *shifted = terminal_ == Terminal::kRxvt ? RxvtShiftedFunctionKey(number) : nullptr)
+    key = shifted;
+  if (key) EmitTap(MakeKey(*key, state, KeyCharacter(key->vk, key->ch, false, state)), out);
 }
 
 // The Linux console's F1..F5: ESC [ [ A .. ESC [ [ E.
@@ -457,8 +534,12 @@ void Decoder::CsiKeyTilde(const Csi &csi, std::vector<INPUT_RECORD> &out) {
     return;
   }
   const KeyInfo *key = TildeKey(number);
-  if (!key) return;
   DWORD state = ModifierState(csi.Sub(1, 0, 1));
+  if (const KeyInfo *shifted = terminal_ == Terminal::kRxvt ? RxvtShiftedFunctionKey(number) : nullptr) {
+    key = shifted;
+    state |= SHIFT_PRESSED;
+  }
+  if (!key) return;
   if (csi.final == '^') state |= LEFT_CTRL_PRESSED;
   if (csi.final == '@') state |= LEFT_CTRL_PRESSED | SHIFT_PRESSED;
   EmitKey(MakeKey(*key, state, KeyCharacter(key->vk, key->ch, false, state)), csi.Sub(1, 1, 0), out);
@@ -480,14 +561,12 @@ void Decoder::CodeKey(uint32_t code, int shifted, int base, int modifiers, int e
                       std::vector<INPUT_RECORD> &out) {
   DWORD state = ModifierState(modifiers);
   if (const KeyInfo *key = KittyKey(code)) {
-    // A modifier key's own record names its side.
-    DWORD own = state;
-    if (code == 57448 && (own & LEFT_CTRL_PRESSED)) own = (own & ~LEFT_CTRL_PRESSED) | RIGHT_CTRL_PRESSED;
-    if ((code == 57449 || code == 57453) && (own & LEFT_ALT_PRESSED))
-      own = (own & ~LEFT_ALT_PRESSED) | RIGHT_ALT_PRESSED;
+    if (kittyFlags_ & kKittyReportEvents) NoteKittyEvent(KeyIdentity(*key), eventType == 3 ? 3 : 1);
+    DWORD own = ModifierKeyState(*key, WithSides(state), eventType);
     EmitKey(MakeKey(*key, own, KeyCharacter(key->vk, key->ch, false, own)), eventType, out);
     return;
   }
+  state = WithSides(state);
   // Text keys: the virtual key from the key's own character where it is on a
   // US keyboard, else from the US key at its place; the scan code from the
   // place.
@@ -570,6 +649,12 @@ void Decoder::Mouse(int code, int x, int y, bool release, std::vector<INPUT_RECO
     out.push_back(record);
   };
   int low = code & 3;
+  if ((code & 64) && (code & 32)) {
+    // Motion with a wheel button "held" (rxvt-unicode after a turn): a move.
+    mousePos_ = pos;
+    emit(buttons_, MOUSE_MOVED);
+    return;
+  }
   if (code & 64) {
     if (code & 128) return;
     DWORD amount = (low == 0 || low == 3) ? kWheelForward : kWheelBackward;
@@ -631,6 +716,8 @@ size_t Decoder::ParseSs3(std::string_view in, bool flush, std::vector<INPUT_RECO
   // rxvt sends Ctrl with an arrow as SS3 a..d.
   bool rxvtCtrl = final >= 'a' && final <= 'd';
   const KeyInfo *key = LetterKey(rxvtCtrl ? char(final - 'a' + 'A') : char(final));
+  if (!key && (terminal_ == Terminal::kRxvt || terminal_ == Terminal::kSt))
+    key = KeypadNumLockOffKey(char(final));
   if (!key) key = KeypadKey(char(final));
   if (key) {
     DWORD state = ModifierState(modifiers) | (rxvtCtrl ? LEFT_CTRL_PRESSED : 0);

@@ -27,8 +27,11 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/keys.h"
 
 namespace decoder {
+
+using keys::KeyInfo;
 
 // How long an incomplete sequence (a lone ESC above all) waits for more bytes
 // before it is taken as it stands.
@@ -43,6 +46,12 @@ constexpr int kKittyReportEvents = 2;
 constexpr int kKittyReportAlternates = 4;
 constexpr int kKittyReportAllKeys = 8;
 constexpr int kKittyReportText = 16;
+
+// Terminals whose keys need telling apart from what others send the same
+// bytes for. rxvt and st send the keypad's digit codes (SS3 p..y) for the
+// keypad with Num Lock off; rxvt sends Shift+F3..F10 as VT220 F13..F20. All
+// three send Backspace as DEL, so BS is Ctrl+Backspace there.
+enum class Terminal { kOther, kXterm, kRxvt, kSt };
 
 // Answers to queries the terminal layer sends, seen in the input stream.
 struct TerminalReplies {
@@ -68,6 +77,10 @@ class Decoder {
   // key report without an event type is a press whose release follows on its
   // own, so none is made up.
   void SetKittyFlags(int flags) { kittyFlags_ = flags; }
+  void SetTerminal(Terminal terminal) { terminal_ = terminal; }
+
+  // Keys the kitty protocol reported pressed and not yet released.
+  bool KeysDown() const { return !kittyDown_.empty(); }
 
   // Replies seen since the last call.
   TerminalReplies TakeReplies();
@@ -104,6 +117,11 @@ class Decoder {
                std::vector<INPUT_RECORD> &out);
   void Mouse(int code, int x, int y, bool release, std::vector<INPUT_RECORD> &out);
   void EmitKey(KEY_EVENT_RECORD key, int eventType, std::vector<INPUT_RECORD> &out);
+  void NoteKittyEvent(uint32_t identity, int eventType);
+  bool IsDown(WORD vk, bool enhanced) const;
+  DWORD WithSides(DWORD state) const;
+  DWORD ModifierKeyState(const KeyInfo &key, DWORD state, int eventType);
+  void RxvtShiftedKey(int number, std::vector<INPUT_RECORD> &out);
 
   std::string pending_;
   uint64_t lastFeedMs_ = 0;
@@ -112,6 +130,8 @@ class Decoder {
   bool pasteLastCr_ = false;
   Skip skipping_ = Skip::None;
   int kittyFlags_ = 0;
+  Terminal terminal_ = Terminal::kOther;
+  std::vector<uint32_t> kittyDown_;
   COORD origin_{0, 0};
   TerminalReplies replies_;
 

@@ -38,6 +38,13 @@ const LetterEntry kKeypadKeys[] = {
     {'y', Plain(VK_NUMPAD9)},
 };
 
+// SS3 X from rxvt and st for the keypad without Num Lock.
+const LetterEntry kKeypadNumLockOffKeys[] = {
+    {'n', Plain(VK_DELETE)}, {'p', Plain(VK_INSERT)}, {'q', Plain(VK_END)},   {'r', Plain(VK_DOWN)},
+    {'s', Plain(VK_NEXT)},   {'t', Plain(VK_LEFT)},   {'u', Plain(VK_CLEAR)}, {'v', Plain(VK_RIGHT)},
+    {'w', Plain(VK_HOME)},   {'x', Plain(VK_UP)},     {'y', Plain(VK_PRIOR)},
+};
+
 struct NumberEntry {
   uint32_t number;
   const KeyInfo *key;
@@ -51,6 +58,13 @@ const NumberEntry kTildeKeys[] = {
     {15, Plain(VK_F5)},       {17, Plain(VK_F6)},   {18, Plain(VK_F7)},   {19, Plain(VK_F8)},
     {20, Plain(VK_F9)},       {21, Plain(VK_F10)},  {23, Plain(VK_F11)},  {24, Plain(VK_F12)},
     {57427, Plain(VK_CLEAR)},
+};
+
+// rxvt's Shift+F3..F10: VT220 F13..F20. (Its Shift+F1 and Shift+F2 send
+// F11's and F12's codes, which stay F11 and F12.)
+const NumberEntry kRxvtShiftedKeys[] = {
+    {25, Plain(VK_F3)}, {26, Plain(VK_F4)}, {28, Plain(VK_F5)}, {29, Plain(VK_F6)},
+    {31, Plain(VK_F7)}, {32, Plain(VK_F8)}, {33, Plain(VK_F9)}, {34, Plain(VK_F10)},
 };
 
 // Kitty's key numbers for keys that are not text: C0 codes for four keys,
@@ -99,6 +113,15 @@ const KeyInfo *FindNumber(const NumberEntry *begin, const NumberEntry *end, uint
 const KeyInfo *LetterKey(char final) { return Find(std::begin(kLetterKeys), std::end(kLetterKeys), final); }
 
 const KeyInfo *KeypadKey(char final) { return Find(std::begin(kKeypadKeys), std::end(kKeypadKeys), final); }
+
+const KeyInfo *KeypadNumLockOffKey(char final) {
+  return Find(std::begin(kKeypadNumLockOffKeys), std::end(kKeypadNumLockOffKeys), final);
+}
+
+const KeyInfo *RxvtShiftedFunctionKey(int number) {
+  return number < 0 ? nullptr
+                    : FindNumber(std::begin(kRxvtShiftedKeys), std::end(kRxvtShiftedKeys), uint32_t(number));
+}
 
 const KeyInfo *TildeKey(int number) {
   return number < 0 ? nullptr : FindNumber(std::begin(kTildeKeys), std::end(kTildeKeys), uint32_t(number));

@@ -20,5 +20,9 @@ const KeyInfo *LetterKey(char final);
 const KeyInfo *TildeKey(int number);
 const KeyInfo *KeypadKey(char final);
 const KeyInfo *KittyKey(uint32_t code);
+// The keypad with Num Lock off by its `SS3 X` (rxvt and st send the digit
+// codes for it); rxvt's Shift+F3..F10 by their VT220 F13..F20 numbers.
+const KeyInfo *KeypadNumLockOffKey(char final);
+const KeyInfo *RxvtShiftedFunctionKey(int number);
 
 }  // namespace decoder

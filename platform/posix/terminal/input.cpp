@@ -7,11 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/posix/terminal/decoder.h"
 #include "platform/posix/model/model.h"
+#include "platform/posix/terminal/decoder.h"
 
 namespace terminal_input {
 
@@ -25,6 +26,15 @@ constexpr std::string_view kFocusOn = "\x1b[?1004h";   // CSI ? 1004 h: focus in
 constexpr std::string_view kFocusOff = "\x1b[?1004l";  // CSI ? 1004 l: focus reports off
 constexpr std::string_view kWin32On = "\x1b[?9001h";   // CSI ? 9001 h: win32-input-mode on
 constexpr std::string_view kWin32Off = "\x1b[?9001l";  // CSI ? 9001 l: win32-input-mode off
+// DECCKM and DECKPAM (terminfo's smkx): cursor keys and keypad in
+// application mode, so that the keypad's keys are told from the main ones.
+constexpr std::string_view kKeypadOn = "\x1b[?1h\x1b=";
+constexpr std::string_view kKeypadOff = "\x1b[?1l\x1b>";  // rmkx
+// xterm only: Alt as an ESC prefix, not the eighth bit (CSI ? 1036, saved
+// and restored with XTSAVE/XTRESTORE), and modifyOtherKeys level 2 (CSI > 4;
+// 2 m), which reports Ctrl and Alt with any key, Ctrl+punctuation included.
+constexpr std::string_view kXtermKeysOn = "\x1b[?1036s\x1b[?1036h\x1b[>4;2m";
+constexpr std::string_view kXtermKeysOff = "\x1b[>4m\x1b[?1036r";
 // CSI ? 1000 h, CSI ? 1003 h, CSI ? 1006 h: report button presses and
 // releases, then all motion, in the SGR form. Off in the reverse order.
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
@@ -47,6 +57,8 @@ struct State {
   decoder::Decoder decoder;
   bool mouseOn = false;
   bool kittyPushed = false;
+  decoder::Terminal terminal = decoder::Terminal::kOther;
+  bool swallowing = false;  // key releases read at exit, dropped
 };
 
 State &TheState() {
@@ -62,19 +74,44 @@ void Write(std::string_view bytes) {
   if (s.hooks.write && !bytes.empty()) s.hooks.write(bytes);
 }
 
+// Which terminal this is, where its keys need it. xterm says so in its
+// XTERM_VERSION, which terminals started from it inherit: those that name
+// themselves otherwise are not xterm.
+decoder::Terminal DetectTerminal() {
+  const char *term = getenv("TERM");
+  std::string_view t = term ? term : "";
+  if (t.substr(0, 4) == "rxvt") return decoder::Terminal::kRxvt;
+  if (t == "st" || t.substr(0, 3) == "st-") return decoder::Terminal::kSt;
+  bool xtermTerm = t.substr(0, 5) == "xterm" && t.find("kitty") == std::string_view::npos;
+  if (xtermTerm && getenv("XTERM_VERSION") && !getenv("VTE_VERSION") && !getenv("KONSOLE_VERSION"))
+    return decoder::Terminal::kXterm;
+  return decoder::Terminal::kOther;
+}
+
+// The modes every take turns on, in the order they go on.
+std::string ModesOn() {
+  const State &s = TheState();
+  std::string on;
+  on += kPasteOn;
+  on += kFocusOn;
+  on += kWin32On;
+  on += kKeypadOn;
+  if (s.terminal == decoder::Terminal::kXterm) on += kXtermKeysOn;
+  if (s.mouseOn) on += kMouseOn;
+  return on;
+}
+
 // Tells the front end which modes to set when it takes the terminal again
 // and to reset when it gives it back.
 void PublishModes() {
   const State &s = TheState();
   if (!s.hooks.setModes) return;
-  std::string on, off;
-  on += kPasteOn;
-  on += kFocusOn;
-  on += kWin32On;
+  std::string on = ModesOn(), off;
   if (s.kittyPushed) on += KittyPush();
-  if (s.mouseOn) on += kMouseOn;
   if (s.kittyPushed) off += kKittyPop;
   if (s.mouseOn) off += kMouseOff;
+  if (s.terminal == decoder::Terminal::kXterm) off += kXtermKeysOff;
+  off += kKeypadOff;
   off += kWin32Off;
   off += kFocusOff;
   off += kPasteOff;
@@ -100,13 +137,14 @@ bool IsCtrlC(const INPUT_RECORD &r) {
 // which send it as a report.)
 [[noreturn]] void InterruptProcess() {
   const State &s = TheState();
-  if (s.hooks.restore) s.hooks.restore();
+  if (s.hooks.restoreAfterReleases) s.hooks.restoreAfterReleases();
   signal(SIGINT, SIG_DFL);
   raise(SIGINT);
   _exit(128 + SIGINT);
 }
 
 void Deliver(const std::vector<INPUT_RECORD> &records) {
+  if (TheState().swallowing) return;
   DWORD mode = model::TheConsole().input.mode;
   for (const INPUT_RECORD &r : records) {
     if ((mode & ENABLE_PROCESSED_INPUT) && IsCtrlC(r)) InterruptProcess();
@@ -140,15 +178,12 @@ void Attach(const Hooks &hooks) {
   s.hooks = hooks;
   s.decoder = decoder::Decoder{};
   s.kittyPushed = false;
+  s.swallowing = false;
+  s.terminal = DetectTerminal();
+  s.decoder.SetTerminal(s.terminal);
   s.mouseOn = MouseWanted();
   PublishModes();
-  std::string on;
-  on += kPasteOn;
-  on += kFocusOn;
-  on += kWin32On;
-  if (s.mouseOn) on += kMouseOn;
-  on += kKittyQuery;
-  Write(on);
+  Write(ModesOn() + std::string(kKittyQuery));
 }
 
 void Feed(std::string_view bytes, uint64_t nowMs) {
@@ -172,6 +207,10 @@ int WaitLimit(int ms, uint64_t nowMs) {
   if (tick < 0) return ms;
   return ms < 0 ? tick : std::min(ms, tick);
 }
+
+bool KeysDown() { return TheState().decoder.KeysDown(); }
+
+void SwallowInput(bool on) { TheState().swallowing = on; }
 
 void InputModeChanged() {
   State &s = TheState();

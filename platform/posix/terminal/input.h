@@ -22,8 +22,9 @@ struct Hooks {
   // given back (before the alternate screen is left: kitty's flags are kept
   // per screen). Replaces what was set before.
   void (*setModes)(std::string_view on, std::string_view off);
-  // Gives the terminal back now.
-  void (*restore)();
+  // Gives the terminal back now, once the keys still held are released
+  // (a short bounded wait).
+  void (*restoreAfterReleases)();
 };
 
 // Starts the input side on a terminal that has just been taken: turns its
@@ -38,6 +39,12 @@ void Tick(uint64_t nowMs);
 // How long a wait for input may last, given that the caller would wait `ms`
 // (-1: no limit): shorter while a lone Escape waits for its timeout.
 int WaitLimit(int ms, uint64_t nowMs);
+
+// The kitty protocol reported keys pressed whose release has not come yet.
+bool KeysDown();
+// While on, decoded input is dropped instead of queued: the releases read
+// at exit, which must not reach the shell after the protocol is popped.
+void SwallowInput(bool on);
 
 // The console input mode changed: mouse reporting follows it at once.
 void InputModeChanged();

@@ -19,6 +19,7 @@
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/model/model.h"
+#include "platform/posix/reports.h"
 #include "platform/posix/terminal/input.h"
 #include "platform/posix/terminal/render.h"
 
@@ -42,8 +43,8 @@ static constexpr std::string_view kPopTitle = CSI "23;0t";         // the saved 
 
 namespace {
 
-int OutFd = -1;  // the terminal: standard output
-int InFd = -1;   // standard input when it is the terminal too
+int OutFd = -1;  // the terminal: standard output, or the controlling terminal
+int InFd = -1;   // the same for input; -1 when there is none
 termios Saved{};
 termios Raw{};
 int WakePipe[2] = {-1, -1};  // signal handlers wake a waiting poll through it
@@ -60,6 +61,10 @@ size_t TakeLength = 0;
 char GiveBytes[sizeof TakeBytes];
 size_t GiveLength = 0;
 std::string ExtraOn, ExtraOff;
+// The run's error reports as the normal screen shows them after the last
+// give back, kept up to date so that a signal handler only writes them.
+std::string ReportText;
+bool ReportColour = true;
 
 const int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 sigset_t HandledSignals;  // those whose handlers take or give back the terminal
@@ -72,6 +77,9 @@ std::vector<CHAR_INFO> Composed;  // the window fitted to the terminal when thei
 int Cols = 80;
 int Rows = 24;
 int64_t LastPresentNs = 0;
+bool SyncSent = false;  // a synchronized update was begun: the give-back ends one left open
+// How long the exit waits for the releases of keys still held.
+constexpr int kReleaseWaitMs = 250;
 // A script that never waits still gets at most this many presents a second.
 constexpr int64_t kMinPresentInterval = 1'000'000'000 / 250;
 
@@ -86,8 +94,9 @@ void BuildSequences() {
   for (std::string_view s : {kEnterAltScreen, kPushTitle, std::string_view(ExtraOn)})
     Append(TakeBytes, &TakeLength, s);
   GiveLength = 0;
-  for (std::string_view s : {kCancel, kEndSync, std::string_view(ExtraOff), kResetPen, kResetPalette,
-                             kDefaultCursor, kShowCursor, kLeaveAltScreen, kPopTitle})
+  for (std::string_view s :
+       {kCancel, SyncSent ? kEndSync : std::string_view(), std::string_view(ExtraOff), kResetPen,
+        kResetPalette, kDefaultCursor, kShowCursor, kLeaveAltScreen, kPopTitle})
     Append(GiveBytes, &GiveLength, s);
 }
 
@@ -134,7 +143,8 @@ void Take() {
 
 // Async-signal-safe: the restore bytes, then `after` on the normal screen
 // while output is still raw, then the saved modes. After the `last` give
-// back a continue no longer takes the terminal.
+// back a continue no longer takes the terminal, and the run's error reports
+// follow `after`.
 void GiveBack(std::string_view after, bool last) {
   HoldSignals hold;
   if (last) Attached = 0;
@@ -142,7 +152,13 @@ void GiveBack(std::string_view after, bool last) {
   Taken = 0;
   WriteAll(GiveBytes, GiveLength);
   WriteAll(after.data(), after.size());
+  if (last) WriteAll(ReportText.data(), ReportText.size());
   tcsetattr(OutFd, TCSADRAIN, &Saved);
+}
+
+void RebuildReportText() {
+  HoldSignals hold;
+  ReportText = reports::Summary(Cols, Rows, ReportColour);
 }
 
 // The terminal went away (hang-up, write or read errors): nothing can be
@@ -308,6 +324,7 @@ bool ResizeBuffer(model::ScreenBuffer &b, COORD size) {
 void ApplyResize() {
   Resized = 0;
   ReadTerminalSize();
+  if (reports::Total() > 0) RebuildReportText();
   model::Console &con = model::TheConsole();
   render::Invalidate(Screen);
   model::NoteScreenChange();
@@ -362,7 +379,7 @@ bool MakeFrame(render::Frame &f) {
   f.cursorX = b->cursor.X - w.Left;
   f.cursorY = b->cursor.Y - w.Top;
   if (f.cursorX >= std::min(ww, Cols) || f.cursorY >= std::min(wh, Rows)) f.cursorVisible = false;
-  f.cursorSize = b->cursorSize;
+  f.cursorSize = model::ShownCursorSize(*b);
   f.title = con.title;
   f.version = con.screenChanges;
   return true;
@@ -383,6 +400,11 @@ void Present(bool force) {
   LastPresentNs = now;
   Out.clear();
   render::Present(Screen, f, Out);
+  if (!SyncSent && Out.find("\x1b[?2026h") != std::string::npos) {
+    HoldSignals hold;
+    SyncSent = true;
+    BuildSequences();
+  }
   if (!Out.empty() && !WriteAll(Out.data(), Out.size())) Gone();
 }
 
@@ -453,28 +475,66 @@ std::string PrintedText() {
   return text;
 }
 
+// The kitty protocol reports the release of every key, the one that ended
+// the run included; once it is popped the release would reach the shell as
+// text. Reads and drops input until no key is held, a short bounded time.
+void SwallowReleases() {
+  if (InFd < 0 || !Taken) return;
+  terminal_input::SwallowInput(true);
+  int64_t until = model::MonotonicNanoseconds() + int64_t(kReleaseWaitMs) * 1'000'000;
+  while (terminal_input::KeysDown()) {
+    int64_t left = until - model::MonotonicNanoseconds();
+    if (left <= 0) break;
+    pollfd p{InFd, POLLIN, 0};
+    if (poll(&p, 1, int(left / 1'000'000) + 1) <= 0) break;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) break;
+    char buf[4096];
+    ssize_t n = read(InFd, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    TerminalInputBytes(buf, size_t(n));
+  }
+  terminal_input::SwallowInput(false);
+}
+
+void RestoreAfterReleases() {
+  SwallowReleases();
+  TerminalRestore();
+}
+
 void Shutdown() {
   Present(true);
+  SwallowReleases();
   GiveBack(Taken ? PrintedText() : std::string(), true);
 }
 
-const model::Frontend kFrontend = {PollInput, WaitInput, Present, InputModeChanged, TitleChanged, Shutdown};
+const model::Frontend kFrontend = {PollInput,    WaitInput, Present,          InputModeChanged,
+                                   TitleChanged, Shutdown,  RebuildReportText};
 
 void WriteNow(std::string_view bytes) {
   if (Taken && !WriteAll(bytes.data(), bytes.size())) Gone();
 }
 
+// A program whose standard output or input goes elsewhere (a file, a pipe)
+// still has the terminal it was started from, as full-screen programs do.
+int ControllingTerminal() {
+  static int fd = -2;
+  if (fd == -2) fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return fd;
+}
+
 }  // namespace
 
 bool TerminalAttach() {
-  if (!isatty(STDOUT_FILENO) || tcgetattr(STDOUT_FILENO, &Saved) != 0) return false;
-  OutFd = STDOUT_FILENO;
-  InFd = isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
+  OutFd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : ControllingTerminal();
+  if (OutFd < 0 || tcgetattr(OutFd, &Saved) != 0) return false;
+  InFd = isatty(STDIN_FILENO) ? STDIN_FILENO : ControllingTerminal();
   winsize ws{};
   if (ioctl(OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
     Cols = std::min<int>(ws.ws_col, 0x7FFF), Rows = std::min<int>(ws.ws_row, 0x7FFF);
   model::ModelInit(COORD{SHORT(Cols), SHORT(Rows)}, &kFrontend);
-  // Input from elsewhere is no console input, as on Windows.
+  // Without a terminal to read there is no console input, as on Windows
+  // with input from elsewhere.
   if (InFd < 0)
     model::TheConsole().stdIn = model::NewHandle({model::ObjectKind::File, GENERIC_READ, nullptr, 0});
   ReadTerminalSize();
@@ -486,12 +546,13 @@ bool TerminalAttach() {
   ApplyInputMode();
   Screen = render::Screen{};
   Screen.mode = ChooseColourMode();
+  ReportColour = getenv("NO_COLOR") == nullptr;
   ChooseFeatures(Screen);
   BuildSequences();
   Attached = 1;
   InstallSignals();
   Take();
-  if (InFd >= 0) terminal_input::Attach({WriteNow, TerminalSetModes, TerminalRestore});
+  if (InFd >= 0) terminal_input::Attach({WriteNow, TerminalSetModes, RestoreAfterReleases});
   return true;
 }
 
