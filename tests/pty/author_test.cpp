@@ -274,4 +274,16 @@ TEST(Idle, CallbackOnlyScriptWaitsWithoutSpinning) {
   EXPECT_TRUE(Exited(pty.Wait(), 0));
 }
 
+// The demo turns window input on, so its BufferSize follows the terminal.
+TEST(Demo, BufferSizeFollowsTheTerminal) {
+  PtySession pty(80, 25);
+  pty.Start({kCellua, std::string(CELLUA_EXAMPLES) + "/demo.lua"});
+  ASSERT_TRUE(pty.WaitForText("cellua demo")) << pty.vt.Text();
+  pty.Resize(100, 30);
+  EXPECT_TRUE(pty.WaitFor([&] { return pty.vt.Char(99, 0) == 0x2557u && pty.vt.Char(0, 29) == 0x255Au; }))
+      << pty.vt.Text();
+  pty.Type("\x1b");
+  EXPECT_TRUE(Exited(pty.Wait(), 0));
+}
+
 }  // namespace
