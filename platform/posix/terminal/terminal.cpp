@@ -393,13 +393,15 @@ void Present(bool force) {
     render::Invalidate(Screen);
     force = true;
   }
+  // The limit holds back bursts of changes, not the first after a quiet
+  // spell: only a present that wrote counts.
   int64_t now = model::MonotonicNanoseconds();
   if (!force && now - LastPresentNs < kMinPresentInterval) return;
   render::Frame f;
   if (!MakeFrame(f)) return;
-  LastPresentNs = now;
   Out.clear();
   render::Present(Screen, f, Out);
+  if (!Out.empty()) LastPresentNs = now;
   if (!SyncSent && Out.find("\x1b[?2026h") != std::string::npos) {
     HoldSignals hold;
     SyncSent = true;
@@ -444,6 +446,28 @@ void WaitInput(int ms) {
   if (p[0].revents & POLLIN) DrainWakePipe();
   PollInput();
   if (Resized || Resumed) Present(true);
+}
+
+// The script sleeps: input is read as it arrives, and a lone Escape's
+// timeout runs meanwhile, so neither waits for the sleep to end. A signal
+// that wakes the wait (a resize, a continue) is shown at once.
+void SleepTakingInput(int64_t ns) {
+  int64_t until = model::MonotonicNanoseconds() + ns;
+  for (;;) {
+    int64_t left = until - model::MonotonicNanoseconds();
+    if (left <= 0) return;
+    if (InFd >= 0) {
+      int tick = terminal_input::WaitLimit(-1, terminal_input::NowMs());
+      if (tick >= 0) left = std::min(left, int64_t(tick) * 1'000'000 + 1'000'000);
+    }
+    timespec ts{time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
+    pollfd p[2] = {{WakePipe[0], POLLIN, 0}, {InFd, POLLIN, 0}};
+    int ready = ppoll(p, InFd >= 0 ? 2 : 1, &ts, nullptr);
+    if (ready < 0 && errno != EINTR) return;
+    if (p[0].revents & POLLIN) DrainWakePipe();
+    PollInput();
+    if (Resized || Resumed || ready < 0) Present(true);
+  }
 }
 
 void InputModeChanged() {
@@ -508,8 +532,8 @@ void Shutdown() {
   GiveBack(Taken ? PrintedText() : std::string(), true);
 }
 
-const model::Frontend kFrontend = {PollInput,    WaitInput, Present,          InputModeChanged,
-                                   TitleChanged, Shutdown,  RebuildReportText};
+const model::Frontend kFrontend = {PollInput,    WaitInput, Present,           InputModeChanged,
+                                   TitleChanged, Shutdown,  RebuildReportText, SleepTakingInput};
 
 void WriteNow(std::string_view bytes) {
   if (Taken && !WriteAll(bytes.data(), bytes.size())) Gone();
