@@ -310,18 +310,15 @@ void ReadTerminalSize() {
 }
 
 // Keeps the cells top-left; new cells are blanks in the buffer's attributes.
-void ResizeBuffer(model::ScreenBuffer &b, COORD size) {
+// False, with the buffer unchanged, when there is no memory for the cells.
+bool ResizeBuffer(model::ScreenBuffer &b, COORD size) {
   CHAR_INFO blank{};
   blank.Char.AsciiChar = ' ';
   blank.Attributes = b.attributes;
-  std::vector<CHAR_INFO> cells(size_t(size.X) * size_t(size.Y), blank);
-  for (int y = 0; y < std::min(b.size.Y, size.Y); y++)
-    std::copy_n(&b.cells[size_t(y) * size_t(b.size.X)], std::min(b.size.X, size.X),
-                &cells[size_t(y) * size_t(size.X)]);
-  b.cells.swap(cells);
-  b.size = size;
+  if (!b.Reshape(size, blank)) return false;
   b.cursor.X = SHORT(std::min<int>(b.cursor.X, size.X - 1));
   b.cursor.Y = SHORT(std::min<int>(b.cursor.Y, size.Y - 1));
+  return true;
 }
 
 // The window follows the terminal within its buffer; a buffer the size of
@@ -337,8 +334,8 @@ void ApplyResize() {
   if (!b) return;
   int ww = b->window.Right - b->window.Left + 1, wh = b->window.Bottom - b->window.Top + 1;
   if (ww == Cols && wh == Rows) return;
-  if (b->size.X == ww && b->size.Y == wh) {
-    ResizeBuffer(*b, COORD{SHORT(Cols), SHORT(Rows)});
+  // A buffer that cannot grow keeps its size, and the window its place in it.
+  if (b->size.X == ww && b->size.Y == wh && ResizeBuffer(*b, COORD{SHORT(Cols), SHORT(Rows)})) {
     b->window = SMALL_RECT{0, 0, SHORT(Cols - 1), SHORT(Rows - 1)};
     if (con.input.mode & ENABLE_WINDOW_INPUT) {
       INPUT_RECORD r{};
@@ -361,7 +358,9 @@ bool MakeFrame(render::Frame &f) {
   if (!b) return false;
   const SMALL_RECT &w = b->window;
   int ww = w.Right - w.Left + 1, wh = w.Bottom - w.Top + 1;
-  if (ww == Cols && wh == Rows) {
+  // The window's cells are read in place when its rows lie one after another
+  // in the buffer's storage (they do unless the ring wraps inside it).
+  if (ww == Cols && wh == Rows && b->RowsContiguousFrom(w.Top) >= wh) {
     f.cells = &b->At(w.Left, w.Top);
     f.stride = b->size.X;
   } else {
