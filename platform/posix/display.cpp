@@ -1,22 +1,17 @@
 #include "platform/posix/display.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace display {
 
-void ResizeBuffer(model::ScreenBuffer &b, COORD size) {
+bool ResizeBuffer(model::ScreenBuffer &b, COORD size) {
   CHAR_INFO blank{};
   blank.Char.AsciiChar = ' ';
   blank.Attributes = b.attributes;
-  std::vector<CHAR_INFO> cells(size_t(size.X) * size_t(size.Y), blank);
-  for (int y = 0; y < std::min(b.size.Y, size.Y); y++)
-    std::copy_n(&b.cells[size_t(y) * size_t(b.size.X)], std::min(b.size.X, size.X),
-                &cells[size_t(y) * size_t(size.X)]);
-  b.cells.swap(cells);
-  b.size = size;
+  if (!b.Reshape(size, blank)) return false;
   b.cursor.X = SHORT(std::min<int>(b.cursor.X, size.X - 1));
   b.cursor.Y = SHORT(std::min<int>(b.cursor.Y, size.Y - 1));
+  return true;
 }
 
 void FollowDisplaySize(COORD cells) {
@@ -27,8 +22,8 @@ void FollowDisplaySize(COORD cells) {
   int cols = cells.X, rows = cells.Y;
   int ww = b->window.Right - b->window.Left + 1, wh = b->window.Bottom - b->window.Top + 1;
   if (ww == cols && wh == rows) return;
-  if (b->size.X == ww && b->size.Y == wh) {
-    ResizeBuffer(*b, cells);
+  // A buffer that cannot grow keeps its size, and the window its place in it.
+  if (b->size.X == ww && b->size.Y == wh && ResizeBuffer(*b, cells)) {
     b->window = SMALL_RECT{0, 0, SHORT(cols - 1), SHORT(rows - 1)};
     if (con.input.mode & ENABLE_WINDOW_INPUT) {
       INPUT_RECORD r{};

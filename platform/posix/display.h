@@ -14,7 +14,8 @@ namespace display {
 void FollowDisplaySize(COORD cells);
 
 // Gives `buffer` the size `size`, keeping its cells top-left; new cells are
-// blanks in the buffer's attributes, the cursor stays inside.
-void ResizeBuffer(model::ScreenBuffer &buffer, COORD size);
+// blanks in the buffer's attributes, the cursor stays inside. False, with
+// the buffer unchanged, when there is no memory for the cells.
+bool ResizeBuffer(model::ScreenBuffer &buffer, COORD size);
 
 }  // namespace display

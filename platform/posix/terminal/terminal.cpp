@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/posix/cp437.h"
 #include "platform/posix/display.h"
 #include "platform/posix/model/model.h"
+#include "platform/posix/picture.h"
 #include "platform/posix/reports.h"
 #include "platform/posix/terminal/input.h"
 #include "platform/posix/terminal/render.h"
@@ -324,7 +326,9 @@ bool MakeFrame(render::Frame &f) {
   if (!b) return false;
   const SMALL_RECT &w = b->window;
   int ww = w.Right - w.Left + 1, wh = w.Bottom - w.Top + 1;
-  if (ww == Cols && wh == Rows) {
+  // The window's cells are read in place when its rows lie one after another
+  // in the buffer's storage (they do unless the ring wraps inside it).
+  if (ww == Cols && wh == Rows && b->RowsContiguousFrom(w.Top) >= wh) {
     f.cells = &b->At(w.Left, w.Top);
     f.stride = b->size.X;
   } else {
@@ -359,13 +363,15 @@ void Present(bool force) {
     render::Invalidate(Screen);
     force = true;
   }
+  // The limit holds back bursts of changes, not the first after a quiet
+  // spell: only a present that wrote counts.
   int64_t now = model::MonotonicNanoseconds();
   if (!force && now - LastPresentNs < kMinPresentInterval) return;
   render::Frame f;
   if (!MakeFrame(f)) return;
-  LastPresentNs = now;
   Out.clear();
   render::Present(Screen, f, Out);
+  if (!Out.empty()) LastPresentNs = now;
   if (!SyncSent && Out.find("\x1b[?2026h") != std::string::npos) {
     HoldSignals hold;
     SyncSent = true;
@@ -410,6 +416,28 @@ void WaitInput(int ms) {
   if (p[0].revents & POLLIN) DrainWakePipe();
   PollInput();
   if (Resized || Resumed) Present(true);
+}
+
+// The script sleeps: input is read as it arrives, and a lone Escape's
+// timeout runs meanwhile, so neither waits for the sleep to end. A signal
+// that wakes the wait (a resize, a continue) is shown at once.
+void SleepTakingInput(int64_t ns) {
+  int64_t until = model::MonotonicNanoseconds() + ns;
+  for (;;) {
+    int64_t left = until - model::MonotonicNanoseconds();
+    if (left <= 0) return;
+    if (InFd >= 0) {
+      int tick = terminal_input::WaitLimit(-1, terminal_input::NowMs());
+      if (tick >= 0) left = std::min(left, int64_t(tick) * 1'000'000 + 1'000'000);
+    }
+    timespec ts{time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
+    pollfd p[2] = {{WakePipe[0], POLLIN, 0}, {InFd, POLLIN, 0}};
+    int ready = ppoll(p, InFd >= 0 ? 2 : 1, &ts, nullptr);
+    if (ready < 0 && errno != EINTR) return;
+    if (p[0].revents & POLLIN) DrainWakePipe();
+    PollInput();
+    if (Resized || Resumed || ready < 0) Present(true);
+  }
 }
 
 void InputModeChanged() {
@@ -468,14 +496,28 @@ void RestoreAfterReleases() {
   TerminalRestore();
 }
 
+std::string PicturePath;  // CELLUA_PNG: the last frame as a picture
+
+// Once the terminal is given back, so the report of a failure shows. A
+// picture asked for and not written fails the run.
+void WritePicture() {
+  model::ScreenBuffer *b = model::TheConsole().active;
+  std::string error;
+  if (PicturePath.empty() || !b || picture::WriteScreen(PicturePath.c_str(), *b, &error)) return;
+  fprintf(stderr, "cellua: %s\n", error.c_str());
+  fflush(nullptr);
+  _exit(1);
+}
+
 void Shutdown() {
   Present(true);
   SwallowReleases();
   GiveBack(Taken ? PrintedText() : std::string(), true);
+  WritePicture();
 }
 
-const model::Frontend kFrontend = {PollInput,    WaitInput, Present,          InputModeChanged,
-                                   TitleChanged, Shutdown,  RebuildReportText};
+const model::Frontend kFrontend = {PollInput,    WaitInput, Present,           InputModeChanged,
+                                   TitleChanged, Shutdown,  RebuildReportText, SleepTakingInput};
 
 void WriteNow(std::string_view bytes) {
   if (Taken && !WriteAll(bytes.data(), bytes.size())) Gone();
@@ -494,6 +536,13 @@ int ControllingTerminal() {
 bool TerminalAttach() {
   OutFd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : ControllingTerminal();
   if (OutFd < 0 || tcgetattr(OutFd, &Saved) != 0) return false;
+  const char *picturePath = getenv("CELLUA_PNG");
+  PicturePath = picturePath ? picturePath : "";
+  std::string error;
+  if (!PicturePath.empty() && !picture::LoadFont(&error)) {
+    fprintf(stderr, "cellua: %s\n", error.c_str());
+    exit(1);
+  }
   InFd = isatty(STDIN_FILENO) ? STDIN_FILENO : ControllingTerminal();
   winsize ws{};
   if (ioctl(OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)

@@ -322,6 +322,23 @@ void WaitInput(int ms) {
   Present(true);
 }
 
+// The script sleeps: events are taken as they come, so that input is timed
+// when it came, a resize or an uncovered window is shown at once and the
+// cursor keeps blinking.
+void SleepTakingEvents(int64_t ns) {
+  int64_t until = model::MonotonicNanoseconds() + ns;
+  for (;;) {
+    int64_t left = until - model::MonotonicNanoseconds();
+    if (left <= 0) return;
+    int ms = int((left + 999'999) / 1'000'000);
+    int blink = MsUntilBlink();
+    if (blink >= 0) ms = std::min(ms, blink);
+    SDL_WaitEventTimeout(nullptr, ms);
+    Poll();
+    Present(true);
+  }
+}
+
 void InputModeChanged() {
   if (!MouseWanted()) W().translator.ResetMouse();
 }
@@ -355,7 +372,7 @@ void Shutdown() {
 }
 
 const model::Frontend kFrontend = {Poll,         WaitInput, Present, InputModeChanged,
-                                   TitleChanged, Shutdown,  nullptr};
+                                   TitleChanged, Shutdown,  nullptr, SleepTakingEvents};
 
 bool LoadFont(const Options &options, std::string *error) {
   State &w = W();
