@@ -509,7 +509,8 @@ static void Shutdown() {
   }
 }
 
-static const model::Frontend kFrontend = {Poll, WaitInput, Present, nullptr, nullptr, Shutdown, nullptr};
+static const model::Frontend kFrontend = {Poll,    WaitInput, Present, nullptr,
+                                          nullptr, Shutdown,  nullptr, nullptr};
 
 [[noreturn]] static void Fail(const std::string &message) {
   fprintf(stderr, "cellua: %s\n", message.c_str());

@@ -25,6 +25,11 @@ int64_t MonotonicNanoseconds() {
 // A signal that wakes the sleep may be a resize or a continue after a stop:
 // the front end shows what they changed at once, not when the sleep ends.
 static void SleepNanoseconds(int64_t ns) {
+  const Frontend *f = TheConsole().frontend;
+  if (f && f->Sleep) {
+    f->Sleep(ns);
+    return;
+  }
   int64_t until = MonotonicNanoseconds() + ns;
   timespec ts{time_t(until / 1'000'000'000), long(until % 1'000'000'000)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) FrontendPresent(true);

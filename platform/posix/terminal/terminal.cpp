@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/model/model.h"
+#include "platform/posix/picture.h"
 #include "platform/posix/reports.h"
 #include "platform/posix/terminal/input.h"
 #include "platform/posix/terminal/render.h"
@@ -308,18 +310,15 @@ void ReadTerminalSize() {
 }
 
 // Keeps the cells top-left; new cells are blanks in the buffer's attributes.
-void ResizeBuffer(model::ScreenBuffer &b, COORD size) {
+// False, with the buffer unchanged, when there is no memory for the cells.
+bool ResizeBuffer(model::ScreenBuffer &b, COORD size) {
   CHAR_INFO blank{};
   blank.Char.AsciiChar = ' ';
   blank.Attributes = b.attributes;
-  std::vector<CHAR_INFO> cells(size_t(size.X) * size_t(size.Y), blank);
-  for (int y = 0; y < std::min(b.size.Y, size.Y); y++)
-    std::copy_n(&b.cells[size_t(y) * size_t(b.size.X)], std::min(b.size.X, size.X),
-                &cells[size_t(y) * size_t(size.X)]);
-  b.cells.swap(cells);
-  b.size = size;
+  if (!b.Reshape(size, blank)) return false;
   b.cursor.X = SHORT(std::min<int>(b.cursor.X, size.X - 1));
   b.cursor.Y = SHORT(std::min<int>(b.cursor.Y, size.Y - 1));
+  return true;
 }
 
 // The window follows the terminal within its buffer; a buffer the size of
@@ -335,8 +334,8 @@ void ApplyResize() {
   if (!b) return;
   int ww = b->window.Right - b->window.Left + 1, wh = b->window.Bottom - b->window.Top + 1;
   if (ww == Cols && wh == Rows) return;
-  if (b->size.X == ww && b->size.Y == wh) {
-    ResizeBuffer(*b, COORD{SHORT(Cols), SHORT(Rows)});
+  // A buffer that cannot grow keeps its size, and the window its place in it.
+  if (b->size.X == ww && b->size.Y == wh && ResizeBuffer(*b, COORD{SHORT(Cols), SHORT(Rows)})) {
     b->window = SMALL_RECT{0, 0, SHORT(Cols - 1), SHORT(Rows - 1)};
     if (con.input.mode & ENABLE_WINDOW_INPUT) {
       INPUT_RECORD r{};
@@ -359,7 +358,9 @@ bool MakeFrame(render::Frame &f) {
   if (!b) return false;
   const SMALL_RECT &w = b->window;
   int ww = w.Right - w.Left + 1, wh = w.Bottom - w.Top + 1;
-  if (ww == Cols && wh == Rows) {
+  // The window's cells are read in place when its rows lie one after another
+  // in the buffer's storage (they do unless the ring wraps inside it).
+  if (ww == Cols && wh == Rows && b->RowsContiguousFrom(w.Top) >= wh) {
     f.cells = &b->At(w.Left, w.Top);
     f.stride = b->size.X;
   } else {
@@ -394,13 +395,15 @@ void Present(bool force) {
     render::Invalidate(Screen);
     force = true;
   }
+  // The limit holds back bursts of changes, not the first after a quiet
+  // spell: only a present that wrote counts.
   int64_t now = model::MonotonicNanoseconds();
   if (!force && now - LastPresentNs < kMinPresentInterval) return;
   render::Frame f;
   if (!MakeFrame(f)) return;
-  LastPresentNs = now;
   Out.clear();
   render::Present(Screen, f, Out);
+  if (!Out.empty()) LastPresentNs = now;
   if (!SyncSent && Out.find("\x1b[?2026h") != std::string::npos) {
     HoldSignals hold;
     SyncSent = true;
@@ -445,6 +448,28 @@ void WaitInput(int ms) {
   if (p[0].revents & POLLIN) DrainWakePipe();
   PollInput();
   if (Resized || Resumed) Present(true);
+}
+
+// The script sleeps: input is read as it arrives, and a lone Escape's
+// timeout runs meanwhile, so neither waits for the sleep to end. A signal
+// that wakes the wait (a resize, a continue) is shown at once.
+void SleepTakingInput(int64_t ns) {
+  int64_t until = model::MonotonicNanoseconds() + ns;
+  for (;;) {
+    int64_t left = until - model::MonotonicNanoseconds();
+    if (left <= 0) return;
+    if (InFd >= 0) {
+      int tick = terminal_input::WaitLimit(-1, terminal_input::NowMs());
+      if (tick >= 0) left = std::min(left, int64_t(tick) * 1'000'000 + 1'000'000);
+    }
+    timespec ts{time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
+    pollfd p[2] = {{WakePipe[0], POLLIN, 0}, {InFd, POLLIN, 0}};
+    int ready = ppoll(p, InFd >= 0 ? 2 : 1, &ts, nullptr);
+    if (ready < 0 && errno != EINTR) return;
+    if (p[0].revents & POLLIN) DrainWakePipe();
+    PollInput();
+    if (Resized || Resumed || ready < 0) Present(true);
+  }
 }
 
 void InputModeChanged() {
@@ -503,14 +528,28 @@ void RestoreAfterReleases() {
   TerminalRestore();
 }
 
+std::string PicturePath;  // CELLUA_PNG: the last frame as a picture
+
+// Once the terminal is given back, so the report of a failure shows. A
+// picture asked for and not written fails the run.
+void WritePicture() {
+  model::ScreenBuffer *b = model::TheConsole().active;
+  std::string error;
+  if (PicturePath.empty() || !b || picture::WriteScreen(PicturePath.c_str(), *b, &error)) return;
+  fprintf(stderr, "cellua: %s\n", error.c_str());
+  fflush(nullptr);
+  _exit(1);
+}
+
 void Shutdown() {
   Present(true);
   SwallowReleases();
   GiveBack(Taken ? PrintedText() : std::string(), true);
+  WritePicture();
 }
 
-const model::Frontend kFrontend = {PollInput,    WaitInput, Present,          InputModeChanged,
-                                   TitleChanged, Shutdown,  RebuildReportText};
+const model::Frontend kFrontend = {PollInput,    WaitInput, Present,           InputModeChanged,
+                                   TitleChanged, Shutdown,  RebuildReportText, SleepTakingInput};
 
 void WriteNow(std::string_view bytes) {
   if (Taken && !WriteAll(bytes.data(), bytes.size())) Gone();
@@ -529,6 +568,13 @@ int ControllingTerminal() {
 bool TerminalAttach() {
   OutFd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : ControllingTerminal();
   if (OutFd < 0 || tcgetattr(OutFd, &Saved) != 0) return false;
+  const char *picturePath = getenv("CELLUA_PNG");
+  PicturePath = picturePath ? picturePath : "";
+  std::string error;
+  if (!PicturePath.empty() && !picture::LoadFont(&error)) {
+    fprintf(stderr, "cellua: %s\n", error.c_str());
+    exit(1);
+  }
   InFd = isatty(STDIN_FILENO) ? STDIN_FILENO : ControllingTerminal();
   winsize ws{};
   if (ioctl(OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
