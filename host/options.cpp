@@ -59,11 +59,9 @@ static const struct {
 } EnvironmentHelp[] = {
 #ifndef _WIN32
     {"CELLUA_HEADLESS=80x25", "no terminal: a console of that size (for tests and CI)"},
-    {"CELLUA_INPUT=FILE", "headless: input records to queue, one a line (dump, quit too)"},
+    {"CELLUA_INPUT=FILE", "headless: input records to queue, one a line"},
     {"CELLUA_SCREEN=FILE", "headless: write the screen as text at exit"},
     {"CELLUA_ATTRS=FILE", "headless: write the screen's attributes at exit"},
-    {"CELLUA_PNG=FILE", "write the screen as a PNG picture at exit"},
-    {"CELLUA_TIMEOUT=MS", "headless: end the run after MS milliseconds (status 124)"},
     {"CELLUA_DEBUG=FILE", "append the debugger output (debugprint, warnings, errors) to FILE"},
     {"NO_COLOR", "show the error reports after the run without colour"},
 #endif
