@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/model/model.h"
+#include "platform/posix/picture.h"
 #include "platform/posix/reports.h"
 #include "platform/posix/terminal/input.h"
 #include "platform/posix/terminal/render.h"
@@ -536,10 +538,24 @@ void RestoreAfterReleases() {
   TerminalRestore();
 }
 
+std::string PicturePath;  // CELLUA_PNG: the last frame as a picture
+
+// Once the terminal is given back, so the report of a failure shows. A
+// picture asked for and not written fails the run.
+void WritePicture() {
+  model::ScreenBuffer *b = model::TheConsole().active;
+  std::string error;
+  if (PicturePath.empty() || !b || picture::WriteScreen(PicturePath.c_str(), *b, &error)) return;
+  fprintf(stderr, "cellua: %s\n", error.c_str());
+  fflush(nullptr);
+  _exit(1);
+}
+
 void Shutdown() {
   Present(true);
   SwallowReleases();
   GiveBack(Taken ? PrintedText() : std::string(), true);
+  WritePicture();
 }
 
 const model::Frontend kFrontend = {PollInput,    WaitInput, Present,           InputModeChanged,
@@ -562,6 +578,13 @@ int ControllingTerminal() {
 bool TerminalAttach() {
   OutFd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : ControllingTerminal();
   if (OutFd < 0 || tcgetattr(OutFd, &Saved) != 0) return false;
+  const char *picturePath = getenv("CELLUA_PNG");
+  PicturePath = picturePath ? picturePath : "";
+  std::string error;
+  if (!PicturePath.empty() && !picture::LoadFont(&error)) {
+    fprintf(stderr, "cellua: %s\n", error.c_str());
+    exit(1);
+  }
   InFd = isatty(STDIN_FILENO) ? STDIN_FILENO : ControllingTerminal();
   winsize ws{};
   if (ioctl(OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
