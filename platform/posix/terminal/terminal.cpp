@@ -87,6 +87,7 @@ constexpr int64_t kMinPresentInterval = 1'000'000'000 / 250;
 
 void Append(char *buffer, size_t *length, std::string_view bytes) {
   size_t n = std::min(bytes.size(), sizeof TakeBytes - *length);
+  if (n == 0) return;  // an empty view may have no data at all
   memcpy(buffer + *length, bytes.data(), n);
   *length += n;
 }
