@@ -84,8 +84,11 @@ CELLUA_HEADLESS=80x25 CELLUA_SCREEN="$work/screen" "$cellua" "$root/usr/share/do
   </dev/null >/dev/null || fail "the packaged cellua failed on hello.lua"
 check_hello_screen "$work/screen" "the packaged cellua"
 [ "$(dpkg-deb -f "$deb" Recommends)" = console-setup-linux ] || fail "the package does not recommend the console fonts"
-CELLUA_HEADLESS=80x25 CELLUA_PNG="$work/screen.png" "$cellua" "$root/usr/share/doc/cellua/examples/hello.lua" \
-  </dev/null >/dev/null || fail "the packaged cellua failed to draw hello.lua"
+# The man page's example of a game's test.
+printf 'key down 0x27 scan=77\nquit\n' >"$work/keys.txt"
+CELLUA_HEADLESS=80x25 CELLUA_INPUT="$work/keys.txt" CELLUA_PNG="$work/screen.png" CELLUA_TIMEOUT=5000 \
+  "$cellua" "$root/usr/share/doc/cellua/examples/snake.lua" </dev/null >/dev/null ||
+  fail "the packaged cellua failed to draw snake.lua"
 [ "$(head -c 8 "$work/screen.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
   fail "the packaged cellua wrote no PNG picture"
 echo "the Debian package works: $(basename "$deb")"
