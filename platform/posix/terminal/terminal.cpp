@@ -368,10 +368,20 @@ void Present(bool force) {
   // spell: only a present that wrote counts.
   int64_t now = model::MonotonicNanoseconds();
   if (!force && now - LastPresentNs < kMinPresentInterval) return;
+  // A frame that runs out of memory half drawn leaves the renderer unsure of
+  // what the terminal shows: the next one draws everything.
   render::Frame f;
-  if (!MakeFrame(f)) return;
+  bool made = false;
   Out.clear();
-  render::Present(Screen, f, Out);
+  if (!model::WithMemory([&] {
+        made = MakeFrame(f);
+        if (made) render::Present(Screen, f, Out);
+      })) {
+    render::Invalidate(Screen);
+    Out.clear();
+    return;
+  }
+  if (!made) return;
   if (!Out.empty()) LastPresentNs = now;
   if (!SyncSent && Out.find("\x1b[?2026h") != std::string::npos) {
     HoldSignals hold;
