@@ -49,6 +49,12 @@ static const struct CommandOption CommandOptions[] = {
     {"--help", NULL, ShowsHelp, NULL, NULL, "show this help and exit"},
     {"--version", NULL, ShowsVersion, NULL, NULL,
      "show the versions of cellua, its Lua engine and bit library and exit"},
+#ifndef _WIN32
+    {"--window", NULL, SetsVariable, "CELLUA_FRONTEND", "window", "show the console in a window of its own"},
+    {"--font", "FILE.psf", SetsVariable, "CELLUA_FONT", NULL,
+     "window: draw the cells in this PSF font (.psf[.gz])"},
+    {"--scale", "N", SetsVariable, "CELLUA_SCALE", NULL, "window: each font pixel N by N screen pixels"},
+#endif
     {NULL, NULL, SetsVariable, NULL, NULL, NULL},
 };
 
@@ -62,6 +68,7 @@ static const struct {
     {"CELLUA_INPUT=FILE", "headless: input records to queue, one a line"},
     {"CELLUA_SCREEN=FILE", "headless: write the screen as text at exit"},
     {"CELLUA_ATTRS=FILE", "headless: write the screen's attributes at exit"},
+    {"CELLUA_FRONTEND=window", "as --window (CELLUA_FONT, CELLUA_SCALE: --font, --scale)"},
     {"CELLUA_DEBUG=FILE", "append the debugger output (debugprint, warnings, errors) to FILE"},
     {"NO_COLOR", "show the error reports after the run without colour"},
 #endif
