@@ -118,6 +118,25 @@ TEST(Terminal, PaletteEntryRedefinesTheTerminalsSlot) {
   r.pty.Type("q");
   r.pty.Wait();
   EXPECT_TRUE(Restored(r.pty));
+  EXPECT_EQ(r.pty.vt.queries, 16) << "every slot asked for once";
+  EXPECT_NE(r.pty.output.rfind("\x1b]104;4\a\x1b]4;4;#0000ee\a"), std::string::npos)
+      << "the slot goes back to the colour the terminal told";
+}
+
+// A terminal that answers no palette query may not redefine slots either:
+// after a short wait a changed entry no longer redefines one.
+TEST(Terminal, PaletteUnansweredShowsEntriesWithoutRedefiningSlots) {
+  Cellua r("loop.lua");
+  r.pty.vt.answersPalette = false;
+  ASSERT_TRUE(r.pty.WaitForText(kReady));
+  r.pty.Pump(400);
+  r.pty.Type("p");
+  r.pty.Pump(200);
+  EXPECT_TRUE(r.pty.vt.slots.empty());
+  EXPECT_EQ(r.pty.output.find("\x1b]4;4;#"), std::string::npos);
+  r.pty.Type("q");
+  r.pty.Wait();
+  EXPECT_TRUE(Restored(r.pty));
 }
 
 // A script that never waits gets a bounded number of presents, and the

@@ -301,6 +301,25 @@ TEST(Render, SlotRedefinedBeforeTheScreenWasForgottenComesBack) {
   EXPECT_TRUE(r.Shows());
 }
 
+// One OSC 4 per entry in the short form (some terminals take only the
+// first of several pairs); going back, OSC 104 for the slot and then the
+// colour the terminal said it had, for terminals that ignore OSC 104.
+TEST(Render, EachSlotIsDefinedAloneAndGivenBackExactly) {
+  Rig r(20, 5);
+  r.Present();
+  r.screen.slotOriginal[4] = 0xEE0000;  // entry 4 (red) is ANSI slot 1
+  r.win.palette[1] = 0x563412;
+  r.win.palette[4] = 0x0000FF;
+  r.win.changed = 1 << 1 | 1 << 4;
+  r.Present();
+  EXPECT_NE(r.out.find("\x1b]4;4;#123456\a\x1b]4;1;#ff0000\a"), std::string::npos) << r.out;
+  r.win.palette[1] = model::kDefaultPalette[1];
+  r.win.palette[4] = model::kDefaultPalette[4];
+  r.win.changed = 0;
+  r.Present();
+  EXPECT_NE(r.out.find("\x1b]104;4\a\x1b]104;1\a\x1b]4;1;#0000ee\a"), std::string::npos) << r.out;
+}
+
 TEST(Render, ScrollUsesTheTerminalsScrolling) {
   for (int dir : {1, -1}) {
     Rig r(80, 25);

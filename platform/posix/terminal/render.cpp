@@ -34,7 +34,9 @@ static constexpr char kCsi[] = CSI;
 //                     30-37/90-97 and 40-47/100-107 ANSI colours,
 //                     38;5;n / 48;5;n 256 colours, 38;2;r;g;b / 48;2;r;g;b true colour
 //   CSI n SP q        DECSCUSR cursor shape: 1 blinking block, 3 blinking underline
-//   OSC 4 ; i ; rgb:rr/gg/bb BEL   redefine palette slot i;  OSC 104 ; i BEL  reset it
+//   OSC 4 ; i ; #rrggbb BEL   redefine palette slot i (one slot each: some
+//                             terminals take only the first of several);
+//   OSC 104 ; i BEL           reset it to the terminal's default
 //   OSC 2 ; text BEL  the window title
 
 const GlyphBytes *Glyphs() {
@@ -322,35 +324,19 @@ void PaintRow(Painter &p, const CHAR_INFO *src, int y, uint16_t dirtyColours) {
 
 void SetPaletteSlots(Painter &p, const Frame &f) {
   Screen &s = p.s;
-  bool any = false;
   for (int i = 0; i < 16; i++) {
     bool want = (f.paletteChanged >> i) & 1;
     COLORREF rgb = f.palette[i] & 0xFFFFFF;
     if (!want || (((s.slotsSet >> i) & 1) && s.slots[i] == rgb)) continue;
-    static const char hex[] = "0123456789abcdef";
-    p.out += any ? ";" : OSC "4;";
-    any = true;
-    Num(p.out, AnsiIndex(i));
-    p.out += ";rgb:";
-    for (int c = 0; c < 3; c++) {
-      int v = (rgb >> (8 * c)) & 0xFF;
-      if (c) p.out += '/';
-      p.out += hex[v >> 4];
-      p.out += hex[v & 15];
-    }
+    DefineSlot(AnsiIndex(i), rgb, p.out);
     s.slotsSet = uint16_t(s.slotsSet | 1u << i);
     s.slots[i] = rgb;
   }
-  if (any) p.out += '\a';
-  any = false;
   for (int i = 0; i < 16; i++) {
     if (!((s.slotsSet >> i) & 1) || ((f.paletteChanged >> i) & 1)) continue;
-    p.out += any ? ";" : OSC "104;";
-    any = true;
-    Num(p.out, AnsiIndex(i));
+    RestoreSlot(s, i, p.out);
     s.slotsSet = uint16_t(s.slotsSet & ~(1u << i));
   }
-  if (any) p.out += '\a';
 }
 
 void ResolveColours(const Screen &s, const Frame &f, uint32_t *colour) {
@@ -414,6 +400,27 @@ void Resize(Screen &s, int width, int height) {
 }
 
 }  // namespace
+
+void DefineSlot(int ansi, COLORREF rgb, std::string &out) {
+  static const char hex[] = "0123456789abcdef";
+  out += OSC "4;";
+  Num(out, ansi);
+  out += ";#";
+  for (int c = 0; c < 3; c++) {
+    int v = (rgb >> (8 * c)) & 0xFF;
+    out += hex[v >> 4];
+    out += hex[v & 15];
+  }
+  out += '\a';
+}
+
+void RestoreSlot(const Screen &s, int i, std::string &out) {
+  int ansi = AnsiIndex(i);
+  out += OSC "104;";
+  Num(out, ansi);
+  out += '\a';
+  if (s.slotOriginal[i] >= 0) DefineSlot(ansi, COLORREF(s.slotOriginal[i]), out);
+}
 
 void Invalidate(Screen &s) {
   s.repaintAll = true;
