@@ -14,6 +14,8 @@
 #   NAME.screen            the expected screen at exit (CELLUA_SCREEN), exact
 #   NAME.attrs             the expected attributes at exit (CELLUA_ATTRS), exact
 #   NAME.stderr            the expected standard error (debug output), exact
+#   NAME.png               the expected picture at exit (CELLUA_PNG), pixel for
+#                          pixel, compared by the program CELLUA_PNG_COMPARE names
 # Any line of standard error that starts with "FAIL" fails the test; the
 # helper library tests/scripts/lib/check.lua writes such lines.
 set -u
@@ -38,6 +40,7 @@ while IFS= read -r line; do [ -n "$line" ] && envs+=("$line"); done < <(directiv
 
 input=()
 [ -f "$base.input" ] && input=(CELLUA_INPUT="$base.input")
+[ -f "$base.png" ] && input+=(CELLUA_PNG="$work/png")
 
 env CELLUA_HEADLESS="$size" CELLUA_SCREEN="$work/screen" CELLUA_ATTRS="$work/attrs" LUA_PATH="$dir/lib/?.lua" \
   "${input[@]}" "${envs[@]}" "$cellua" "$script" "${args[@]}" \
@@ -56,6 +59,11 @@ if [ -f "$base.screen" ] && ! diff -u "$base.screen" "$work/screen"; then
 fi
 if [ -f "$base.attrs" ] && ! diff -u "$base.attrs" "$work/attrs"; then
   echo "attributes differ from $base.attrs"; fail=1
+fi
+if [ -f "$base.png" ] && ! "${CELLUA_PNG_COMPARE:?names the picture comparer}" "$base.png" "$work/png"; then
+  kept="$PWD/$(basename "$base").png"
+  cp "$work/png" "$kept" 2>/dev/null && echo "picture differs from $base.png (the one made is $kept)"
+  fail=1
 fi
 if [ -f "$base.stderr" ] && ! diff -u "$base.stderr" "$work/stderr"; then
   echo "standard error differs from $base.stderr"; fail=1

@@ -31,7 +31,7 @@ static int CursorRows(const model::ScreenBuffer &b, const font::Font &font, int 
 }
 
 CellLook LookOf(const model::ScreenBuffer &b, const font::Font &font, int x, int y) {
-  const CHAR_INFO &cell = b.cells[size_t(y) * size_t(b.size.X) + size_t(x)];
+  const CHAR_INFO &cell = b.At(x, y);
   CellLook look;
   look.glyph = GlyphIndex(font, cell);
   look.fg = PixelOf(b.palette[cell.Attributes & 0xF]);

@@ -166,8 +166,8 @@ model::ScreenBuffer OneCell(WORD attributes) {
   model::ScreenBuffer b;
   b.size = {1, 1};
   b.window = {0, 0, 0, 0};
-  b.cells.assign(1, CHAR_INFO{});
-  b.cells[0].Attributes = attributes;
+  b.storage.assign(1, CHAR_INFO{});
+  b.storage[0].Attributes = attributes;
   for (int i = 0; i < 16; i++) b.palette[i] = COLORREF(0x00010101 * i);  // grey ramp
   b.palette[0x1] = 0x00FF0000;                                           // blue
   b.palette[0xE] = 0x0000FFFF;                                           // yellow
@@ -230,8 +230,8 @@ TEST(Raster, WindowIsTheVisiblePartWithinAPitch) {
   f.cp437['#'] = 1;
   model::ScreenBuffer b = OneCell(0x0E);
   b.size = {3, 2};
-  b.cells.assign(6, CHAR_INFO{});
-  for (CHAR_INFO &c : b.cells) c.Attributes = 0x10;  // blue paper, black ink
+  b.storage.assign(6, CHAR_INFO{});
+  for (CHAR_INFO &c : b.storage) c.Attributes = 0x10;  // blue paper, black ink
   b.At(2, 1).Char.AsciiChar = '#';
   b.At(2, 1).Attributes = 0x0E;
   b.window = {1, 1, 2, 1};  // two cells of the bottom row

@@ -205,7 +205,7 @@ HANDLE WINAPI CreateConsoleScreenBuffer(DWORD dwDesiredAccess, DWORD dwShareMode
   std::copy(std::begin(from.palette), std::end(from.palette), b->palette);
   b->paletteChanged = from.paletteChanged;
   b->shareMode = dwShareMode & (FILE_SHARE_READ | FILE_SHARE_WRITE);
-  for (CHAR_INFO &cell : b->cells) cell.Attributes = b->attributes;
+  for (CHAR_INFO &cell : b->storage) cell.Attributes = b->attributes;
   return NewHandle({ObjectKind::Screen, dwDesiredAccess & (GENERIC_READ | GENERIC_WRITE), b, -1});
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/model/model.h"
+#include "platform/posix/picture.h"
 #include "platform/posix/reports.h"
 #include "platform/posix/terminal/input.h"
 #include "platform/posix/terminal/render.h"
@@ -317,18 +319,15 @@ void ReadTerminalSize() {
 }
 
 // Keeps the cells top-left; new cells are blanks in the buffer's attributes.
-void ResizeBuffer(model::ScreenBuffer &b, COORD size) {
+// False, with the buffer unchanged, when there is no memory for the cells.
+bool ResizeBuffer(model::ScreenBuffer &b, COORD size) {
   CHAR_INFO blank{};
   blank.Char.AsciiChar = ' ';
   blank.Attributes = b.attributes;
-  std::vector<CHAR_INFO> cells(size_t(size.X) * size_t(size.Y), blank);
-  for (int y = 0; y < std::min(b.size.Y, size.Y); y++)
-    std::copy_n(&b.cells[size_t(y) * size_t(b.size.X)], std::min(b.size.X, size.X),
-                &cells[size_t(y) * size_t(size.X)]);
-  b.cells.swap(cells);
-  b.size = size;
+  if (!b.Reshape(size, blank)) return false;
   b.cursor.X = SHORT(std::min<int>(b.cursor.X, size.X - 1));
   b.cursor.Y = SHORT(std::min<int>(b.cursor.Y, size.Y - 1));
+  return true;
 }
 
 // The window follows the terminal within its buffer; a buffer the size of
@@ -344,8 +343,8 @@ void ApplyResize() {
   if (!b) return;
   int ww = b->window.Right - b->window.Left + 1, wh = b->window.Bottom - b->window.Top + 1;
   if (ww == Cols && wh == Rows) return;
-  if (b->size.X == ww && b->size.Y == wh) {
-    ResizeBuffer(*b, COORD{SHORT(Cols), SHORT(Rows)});
+  // A buffer that cannot grow keeps its size, and the window its place in it.
+  if (b->size.X == ww && b->size.Y == wh && ResizeBuffer(*b, COORD{SHORT(Cols), SHORT(Rows)})) {
     b->window = SMALL_RECT{0, 0, SHORT(Cols - 1), SHORT(Rows - 1)};
     if (con.input.mode & ENABLE_WINDOW_INPUT) {
       INPUT_RECORD r{};
@@ -368,7 +367,9 @@ bool MakeFrame(render::Frame &f) {
   if (!b) return false;
   const SMALL_RECT &w = b->window;
   int ww = w.Right - w.Left + 1, wh = w.Bottom - w.Top + 1;
-  if (ww == Cols && wh == Rows) {
+  // The window's cells are read in place when its rows lie one after another
+  // in the buffer's storage (they do unless the ring wraps inside it).
+  if (ww == Cols && wh == Rows && b->RowsContiguousFrom(w.Top) >= wh) {
     f.cells = &b->At(w.Left, w.Top);
     f.stride = b->size.X;
   } else {
@@ -569,10 +570,24 @@ void RestoreAfterReleases() {
   TerminalRestore();
 }
 
+std::string PicturePath;  // CELLUA_PNG: the last frame as a picture
+
+// Once the terminal is given back, so the report of a failure shows. A
+// picture asked for and not written fails the run.
+void WritePicture() {
+  model::ScreenBuffer *b = model::TheConsole().active;
+  std::string error;
+  if (PicturePath.empty() || !b || picture::WriteScreen(PicturePath.c_str(), *b, &error)) return;
+  fprintf(stderr, "cellua: %s\n", error.c_str());
+  fflush(nullptr);
+  _exit(1);
+}
+
 void Shutdown() {
   Present(true);
   SwallowReleases();
   GiveBack(Taken ? PrintedText() : std::string(), true);
+  WritePicture();
 }
 
 const model::Frontend kFrontend = {PollInput,    WaitInput, Present,           InputModeChanged,
@@ -605,6 +620,13 @@ int ControllingTerminal() {
 bool TerminalAttach() {
   OutFd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : ControllingTerminal();
   if (OutFd < 0 || tcgetattr(OutFd, &Saved) != 0) return false;
+  const char *picturePath = getenv("CELLUA_PNG");
+  PicturePath = picturePath ? picturePath : "";
+  std::string error;
+  if (!PicturePath.empty() && !picture::LoadFont(&error)) {
+    fprintf(stderr, "cellua: %s\n", error.c_str());
+    exit(1);
+  }
   InFd = isatty(STDIN_FILENO) ? STDIN_FILENO : ControllingTerminal();
   winsize ws{};
   if (ioctl(OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
