@@ -153,10 +153,8 @@ TEST(Terminal, PresentsAreRateLimitedButNeverStale) {
   r.pty.Pump(50);
   std::string done = r.pty.vt.Row(1).substr(5, 8);
   EXPECT_EQ(r.pty.vt.Row(0).substr(0, 8), done);
-  size_t presents = 0;
-  for (size_t at = r.pty.output.find("\x1b[?2026h"); at != std::string::npos;
-       at = r.pty.output.find("\x1b[?2026h", at + 1))
-    presents++;
+  // Small presents carry no synchronized-update brackets: each is one write.
+  size_t presents = r.pty.reads;
   EXPECT_GT(std::stoi(done), 1000) << "the script ran freely";
   EXPECT_LE(presents, 250u) << "half a second of drawing";
   r.pty.Signal(SIGTERM);
