@@ -9,6 +9,9 @@
 #   --! env NAME=VALUE     an extra environment variable (may repeat)
 #   --! only wine          runs only under Wine; elsewhere the test is skipped
 #                          (status 77, CTest's SKIP_RETURN_CODE)
+#   --! memory KB          runs with the address space limited to KB kilobytes
+#                          (skipped in a sanitizer build, whose runtime cannot
+#                          start under such a limit: CELLUA_SANITIZED=1)
 # Files beside the script, each optional:
 #   NAME.input             scripted input records (CELLUA_INPUT)
 #   NAME.screen            the expected screen at exit (CELLUA_SCREEN), exact
@@ -32,6 +35,11 @@ if [ -n "$only" ] && [ "$only" != "${CELLUA_TEST_PLATFORM:-posix}" ]; then
   echo "runs only on $only"
   exit 77
 fi
+memory=$(directive memory | tail -n1)
+if [ -n "$memory" ] && [ "${CELLUA_SANITIZED:-0}" = 1 ]; then
+  echo "no address-space limit under the sanitizers"
+  exit 77
+fi
 size=$(directive size | tail -n1); size=${size:-80x25}
 want_status=$(directive status | tail -n1); want_status=${want_status:-0}
 read -r -a args <<<"$(directive args | tail -n1)"
@@ -42,6 +50,7 @@ input=()
 [ -f "$base.input" ] && input=(CELLUA_INPUT="$base.input")
 [ -f "$base.png" ] && input+=(CELLUA_PNG="$work/png")
 
+[ -n "$memory" ] && ulimit -v "$memory"
 env CELLUA_HEADLESS="$size" CELLUA_SCREEN="$work/screen" CELLUA_ATTRS="$work/attrs" LUA_PATH="$dir/lib/?.lua" \
   "${input[@]}" "${envs[@]}" "$cellua" "$script" "${args[@]}" \
   >"$work/stdout" 2>"$work/stderr" </dev/null

@@ -75,6 +75,12 @@ man=$root/usr/share/man/man1/cellua.1
 need_file "$man"
 grep -q "^\.TH CELLUA 1 .*\"cellua $version\"" "$man" || fail "the man page does not show version $version"
 grep -q '/usr/share/doc/cellua/examples/' "$man" || fail "the man page does not name the packaged examples"
+# Every example the package ships is named where a user looks for it.
+for example in "$root"/usr/share/doc/cellua/examples/*.lua; do
+  name=$(basename "$example")
+  grep -q "^\.B $name\$" "$man" || fail "the man page's FILES do not name $name"
+  grep -q "\b$name\b" "$top/docs/README-windows.txt.in" || fail "the Windows README does not name $name"
+done
 warnings=$(groff -man -ww -z "$man" 2>&1) || fail "groff cannot format the man page"
 [ -z "$warnings" ] || fail "the man page has formatting faults: $warnings"
 
@@ -84,8 +90,11 @@ CELLUA_HEADLESS=80x25 CELLUA_SCREEN="$work/screen" "$cellua" "$root/usr/share/do
   </dev/null >/dev/null || fail "the packaged cellua failed on hello.lua"
 check_hello_screen "$work/screen" "the packaged cellua"
 [ "$(dpkg-deb -f "$deb" Recommends)" = console-setup-linux ] || fail "the package does not recommend the console fonts"
-CELLUA_HEADLESS=80x25 CELLUA_PNG="$work/screen.png" "$cellua" "$root/usr/share/doc/cellua/examples/hello.lua" \
-  </dev/null >/dev/null || fail "the packaged cellua failed to draw hello.lua"
+# The man page's example of a game's test.
+printf 'key down 0x27 scan=77\nquit\n' >"$work/keys.txt"
+CELLUA_HEADLESS=80x25 CELLUA_INPUT="$work/keys.txt" CELLUA_PNG="$work/screen.png" CELLUA_TIMEOUT=5000 \
+  "$cellua" "$root/usr/share/doc/cellua/examples/snake.lua" </dev/null >/dev/null ||
+  fail "the packaged cellua failed to draw snake.lua"
 [ "$(head -c 8 "$work/screen.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
   fail "the packaged cellua wrote no PNG picture"
 echo "the Debian package works: $(basename "$deb")"

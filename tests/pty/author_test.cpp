@@ -181,7 +181,8 @@ TEST_P(CommandLine, InATerminal) {
   const OptionCase &c = GetParam();
   TempDir dir;
   std::ofstream(dir.path + "/-x.lua") << "print('dash script ' .. select('#', ...))\nQuit()\n";
-  PtySession pty(80, 25);
+  // Tall enough for the whole help.
+  PtySession pty(80, 40);
   std::vector<std::string> argv{kCellua};
   for (const std::string &a : c.args) argv.push_back(a == "DIR" ? dir.path : a);
   if (argv.size() > 1 && argv.back().empty()) argv.pop_back();

@@ -7,6 +7,7 @@
 set -u
 cellua=$(realpath "$1")
 png_compare=$(realpath "$2")
+examples=$(realpath "$(dirname "$0")/../../examples")
 work=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
@@ -114,6 +115,15 @@ expect "unwritable picture" 1 "ready
 cellua: cannot write missing/out.png.1: No such file or directory
 cellua: cannot write missing/out.png: No such file or directory"
 rm -f out.*
+
+# The worked example of docs/headless.md: two frames of the snake game.
+printf '%s\n' dump 'wait 4000' dump quit >snake.input
+CELLUA_HEADLESS=40x10 CELLUA_INPUT=snake.input CELLUA_SCREEN=frame.txt CELLUA_TIMEOUT=20000 \
+  "$cellua" "$examples/snake.lua" >/dev/null 2>stderr </dev/null
+status=$?
+expect "snake example" 0 ""
+grep -q 'Score 0' frame.txt.1 || bad "snake example: frame 1: $(cat frame.txt.1)"
+grep -q 'Crashed!' frame.txt.2 || bad "snake example: frame 2: $(cat frame.txt.2)"
 
 # Mistakes in the settings.
 printf 'dump now\n' >bad.input

@@ -386,9 +386,19 @@ static void WriteDumps(const std::string &suffix) {
   }
 }
 
+static void ArmAlarm(int64_t ms) {
+  itimerval timer{};
+  timer.it_value.tv_sec = time_t(ms / 1000);
+  timer.it_value.tv_usec = suseconds_t(ms % 1000 * 1000);
+  setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+// The run is ending: neither the timeout nor a signal's grace may cut the
+// final dumps short.
 static void WriteFinalDumps() {
   if (FinalDumpsDone) return;
   FinalDumpsDone = true;
+  ArmAlarm(0);
   WriteDumps("");
 }
 
@@ -420,12 +430,6 @@ static void EndIfAsked() {
   if (why != 0) EndWithSignal(why);
 }
 
-static void ArmAlarm(int64_t ms) {
-  itimerval timer{};
-  timer.it_value.tv_sec = time_t(ms / 1000);
-  timer.it_value.tv_usec = suseconds_t(ms % 1000 * 1000);
-  setitimer(ITIMER_REAL, &timer, nullptr);
-}
 
 // Only async-signal-safe calls here, except for a signal the process sent
 // itself (the console's own Ctrl+C, raised inside a read): the run is then in

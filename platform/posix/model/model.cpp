@@ -138,31 +138,41 @@ void ModelSetFileStdHandles() {
   con.created = true;
 }
 
-void QueueInput(const INPUT_RECORD &record) { TheConsole().input.records.push_back(record); }
+bool QueueInput(const INPUT_RECORD &record) {
+  return WithMemory([&] { TheConsole().input.records.push_back(record); });
+}
 
+BOOL NoMemory() {
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return FALSE;
+}
+
+// A front end's hook that runs out of memory has done what it could: the
+// input it could not decode is lost, the frame it could not draw is drawn by
+// a later present. The operation that called it goes on.
 void FrontendPoll() {
   const Frontend *f = TheConsole().frontend;
-  if (f && f->Poll) f->Poll();
+  if (f && f->Poll) WithMemory(f->Poll);
 }
 
 void FrontendWaitInput(int ms) {
   const Frontend *f = TheConsole().frontend;
-  if (f && f->WaitInput) f->WaitInput(ms);
+  if (f && f->WaitInput) WithMemory([&] { f->WaitInput(ms); });
 }
 
 void FrontendPresent(bool force) {
   const Frontend *f = TheConsole().frontend;
-  if (f && f->Present) f->Present(force);
+  if (f && f->Present) WithMemory([&] { f->Present(force); });
 }
 
 void FrontendShutdown() {
   const Frontend *f = TheConsole().frontend;
-  if (f && f->Shutdown) f->Shutdown();
+  if (f && f->Shutdown) WithMemory(f->Shutdown);
 }
 
 void FrontendReportKept() {
   const Frontend *f = TheConsole().frontend;
-  if (f && f->ReportKept) f->ReportKept();
+  if (f && f->ReportKept) WithMemory(f->ReportKept);
 }
 
 }  // namespace model

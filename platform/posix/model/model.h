@@ -14,6 +14,8 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -152,8 +154,28 @@ ScreenBuffer *NewScreenBuffer(COORD size, SMALL_RECT window);
 // Frees buffers that no handle names and that are not active.
 void CollectScreenBuffers();
 
-// Input queue: front ends append decoded records here.
-void QueueInput(const INPUT_RECORD &record);
+// Input queue: front ends append decoded records here. A record that finds
+// no memory is dropped (false), as a full queue would drop it.
+bool QueueInput(const INPUT_RECORD &record);
+
+// Runs `step` and tells whether it ran out of memory: the C++ allocations of
+// the model and the front ends fail by throwing, and no exception may leave
+// a platform operation or reach the script, so each operation that allocates
+// runs its allocating part through here and fails as Windows fails it.
+template <class Step>
+bool WithMemory(Step step) {
+  try {
+    step();
+    return true;
+  } catch (const std::bad_alloc &) {
+    return false;
+  } catch (const std::length_error &) {
+    return false;
+  }
+}
+
+// The failure of an operation short of memory: ERROR_NOT_ENOUGH_MEMORY, FALSE.
+BOOL NoMemory();
 
 // Writes bytes at the cursor in the buffer's current attributes, as
 // WriteConsoleA does under the buffer's output mode (processed control

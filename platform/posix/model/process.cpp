@@ -27,8 +27,11 @@ int64_t MonotonicNanoseconds() {
 static void SleepNanoseconds(int64_t ns) {
   const Frontend *f = TheConsole().frontend;
   if (f && f->Sleep) {
-    f->Sleep(ns);
-    return;
+    // A front end that runs out of memory while it waits sleeps the rest
+    // without it.
+    int64_t until = MonotonicNanoseconds() + ns;
+    if (WithMemory([&] { f->Sleep(ns); })) return;
+    ns = std::max<int64_t>(until - MonotonicNanoseconds(), 0);
   }
   int64_t until = MonotonicNanoseconds() + ns;
   timespec ts{time_t(until / 1'000'000'000), long(until % 1'000'000'000)};

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/posix/cp437.h"
+#include "platform/posix/display.h"
 #include "platform/posix/model/model.h"
 #include "platform/posix/picture.h"
 #include "platform/posix/reports.h"
@@ -92,6 +93,7 @@ constexpr int64_t kMinPresentInterval = 1'000'000'000 / 250;
 
 void Append(char *buffer, size_t *length, std::string_view bytes) {
   size_t n = std::min(bytes.size(), sizeof TakeBytes - *length);
+  if (n == 0) return;  // an empty view may have no data at all
   memcpy(buffer + *length, bytes.data(), n);
   *length += n;
 }
@@ -318,47 +320,14 @@ void ReadTerminalSize() {
     con.fontSize = COORD{SHORT(ws.ws_xpixel / ws.ws_col), SHORT(ws.ws_ypixel / ws.ws_row)};
 }
 
-// Keeps the cells top-left; new cells are blanks in the buffer's attributes.
-// False, with the buffer unchanged, when there is no memory for the cells.
-bool ResizeBuffer(model::ScreenBuffer &b, COORD size) {
-  CHAR_INFO blank{};
-  blank.Char.AsciiChar = ' ';
-  blank.Attributes = b.attributes;
-  if (!b.Reshape(size, blank)) return false;
-  b.cursor.X = SHORT(std::min<int>(b.cursor.X, size.X - 1));
-  b.cursor.Y = SHORT(std::min<int>(b.cursor.Y, size.Y - 1));
-  return true;
-}
-
 // The window follows the terminal within its buffer; a buffer the size of
 // its window follows too, and says so when the script asked for window input.
 void ApplyResize() {
   Resized = 0;
   ReadTerminalSize();
   if (reports::Total() > 0) RebuildReportText();
-  model::Console &con = model::TheConsole();
   render::Invalidate(Screen);
-  model::NoteScreenChange();
-  model::ScreenBuffer *b = con.active;
-  if (!b) return;
-  int ww = b->window.Right - b->window.Left + 1, wh = b->window.Bottom - b->window.Top + 1;
-  if (ww == Cols && wh == Rows) return;
-  // A buffer that cannot grow keeps its size, and the window its place in it.
-  if (b->size.X == ww && b->size.Y == wh && ResizeBuffer(*b, COORD{SHORT(Cols), SHORT(Rows)})) {
-    b->window = SMALL_RECT{0, 0, SHORT(Cols - 1), SHORT(Rows - 1)};
-    if (con.input.mode & ENABLE_WINDOW_INPUT) {
-      INPUT_RECORD r{};
-      r.EventType = WINDOW_BUFFER_SIZE_EVENT;
-      r.Event.WindowBufferSizeEvent.dwSize = b->size;
-      model::QueueInput(r);
-    }
-    return;
-  }
-  ww = std::min<int>(Cols, b->size.X);
-  wh = std::min<int>(Rows, b->size.Y);
-  int left = std::min<int>(b->window.Left, b->size.X - ww);
-  int top = std::min<int>(b->window.Top, b->size.Y - wh);
-  b->window = SMALL_RECT{SHORT(left), SHORT(top), SHORT(left + ww - 1), SHORT(top + wh - 1)};
+  display::FollowDisplaySize(COORD{SHORT(Cols), SHORT(Rows)});
 }
 
 bool MakeFrame(render::Frame &f) {
@@ -429,11 +398,23 @@ void Present(bool force) {
   // spell: only a present that wrote counts.
   int64_t now = model::MonotonicNanoseconds();
   if (!force && now - LastPresentNs < kMinPresentInterval) return;
+  // A frame that runs out of memory half drawn leaves the renderer unsure of
+  // what the terminal shows: the next one draws everything.
   render::Frame f;
-  if (!MakeFrame(f)) return;
+  bool made = false;
   Out.clear();
-  PaletteFallbackIfUnanswered(now, Out);
-  render::Present(Screen, f, Out);
+  if (!model::WithMemory([&] {
+        made = MakeFrame(f);
+        if (made) {
+          PaletteFallbackIfUnanswered(now, Out);
+          render::Present(Screen, f, Out);
+        }
+      })) {
+    render::Invalidate(Screen);
+    Out.clear();
+    return;
+  }
+  if (!made) return;
   if (!Out.empty()) LastPresentNs = now;
   bool newSync = !SyncSent && Out.find("\x1b[?2026h") != std::string::npos;
   if (newSync || (Screen.slotsSet & ~SlotsTouched)) {
