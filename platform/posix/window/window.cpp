@@ -458,15 +458,16 @@ bool WindowAttach(const Options &options, std::string *error) {
   // quit event that nobody reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  // The window's pixels go straight to the window system (X11's shared
-  // memory images), not through an OpenGL texture: cells change a few rows
-  // at a time, and a software GL (as under Xvfb) would cost more than the
-  // drawing itself.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
+  // On X11 the window's pixels go straight to the server (shared memory
+  // images), not through an OpenGL texture: cells change a few rows at a
+  // time, and a software GL (as under Xvfb) costs more than the drawing.
+  // Wayland has only the texture way.
+  if (const char *driver = SDL_GetCurrentVideoDriver(); driver && strcmp(driver, "x11") == 0)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   w.window =
       SDL_CreateWindow("cellua", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                        kInitialSize.X * w.cellWidth, kInitialSize.Y * w.cellHeight, SDL_WINDOW_RESIZABLE);
