@@ -31,9 +31,9 @@ void Type(const std::string &text) {
   }
 }
 
-std::string Row(const model::ScreenBuffer &b, int y) {
+std::string Row(model::ScreenBuffer &b, int y) {
   std::string s;
-  for (int x = 0; x < b.size.X; x++) s += b.cells[size_t(y) * size_t(b.size.X) + size_t(x)].Char.AsciiChar;
+  for (int x = 0; x < b.size.X; x++) s += b.At(x, y).Char.AsciiChar;
   return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
@@ -94,9 +94,9 @@ TEST_F(ModelHandles, NewBufferTakesTheActiveWindowAndColours) {
   EXPECT_EQ(b->popupAttributes, 0x3F);
   EXPECT_EQ(b->palette[3], 0x123456u);
   EXPECT_EQ(b->outputMode, DWORD(ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT));
-  EXPECT_EQ(b->cells.size(), 50u * 20u);
-  EXPECT_EQ(b->cells.back().Char.AsciiChar, ' ');
-  EXPECT_EQ(b->cells.back().Attributes, 0x1E);
+  EXPECT_EQ(b->storage.size(), 50u * 20u);
+  EXPECT_EQ(b->storage.back().Char.AsciiChar, ' ');
+  EXPECT_EQ(b->storage.back().Attributes, 0x1E);
 }
 
 TEST_F(ModelHandles, CreatedHandlesDifferAndKeepTheirAccess) {
@@ -271,7 +271,7 @@ TEST_F(ModelHandles, CookedReadEditsAndEchoesALine) {
   INPUT_RECORD mouse{};
   mouse.EventType = MOUSE_EVENT;
   model::QueueInput(mouse);
-  model::QueueInput(Key(0, VK_LEFT));  // no character: dropped
+  model::QueueInput(Key(0, VK_LEFT));  // moves the cursor; Enter still takes the whole line
   Type("\r");
   Type("next");
 
@@ -373,6 +373,40 @@ TEST_F(ModelHandles, BackspaceEchoCountsAsAScreenChange) {
   ScriptedKeys = {Key('a'), Key('b'), Key('\b'), Key('\r')};
   EXPECT_EQ(ReadConsole(20), "a\r\n");
   EXPECT_EQ(ShownRow, "a");  // shown before Enter arrived
+}
+
+// Insert switches a read between inserting and typing over; the cursor
+// shows larger while the read types over, and the read leaves it as it was.
+std::vector<DWORD> ShownSizes;
+model::Frontend CursorWatchingFrontend() {
+  model::Frontend f{};
+  f.Present = [](bool) { ShownSizes.push_back(model::ShownCursorSize(*TheConsole().active)); };
+  f.WaitInput = [](int) {
+    model::QueueInput(ScriptedKeys.front());
+    ScriptedKeys.pop_front();
+  };
+  return f;
+}
+const model::Frontend kCursorWatchingFrontend = CursorWatchingFrontend();
+
+TEST_F(ModelHandles, OverwriteShowsALargerCursor) {
+  model::ModelInit({20, 2}, &kCursorWatchingFrontend);
+  in = TheConsole().stdIn;
+  ScriptedKeys = {Key('a'), Key(0, VK_INSERT), Key(0, VK_HOME), Key('b'), Key(0, VK_INSERT), Key('\r')};
+  ShownSizes.clear();
+  EXPECT_EQ(ReadConsole(20), "b\r\n");
+  EXPECT_EQ(ShownSizes, (std::vector<DWORD>{25, 25, 50, 50, 50, 25}));
+  EXPECT_EQ(model::ShownCursorSize(*TheConsole().active), 25u);
+
+  // Started in overwrite mode, the cursor is normal until Insert.
+  ASSERT_TRUE(SetConsoleMode(
+      in, ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_EXTENDED_FLAGS));
+  CONSOLE_CURSOR_INFO big{80, TRUE};
+  ASSERT_TRUE(SetConsoleCursorInfo(out, &big));
+  ScriptedKeys = {Key('a'), Key(0, VK_HOME), Key('b'), Key(0, VK_INSERT), Key('\r')};
+  ShownSizes.clear();
+  EXPECT_EQ(ReadConsole(20), "b\r\n");
+  EXPECT_EQ(ShownSizes, (std::vector<DWORD>{80, 80, 80, 80, 40}));
 }
 
 TEST_F(ModelHandles, CtrlCInterruptsAReadUnderProcessedInput) {

@@ -63,18 +63,35 @@ size_t ArrayIndex(COORD arraySize, COORD coord, const SMALL_RECT &region, int x,
   return ay * size_t(arraySize.X) + ax;
 }
 
-// A run from `start`: its first cell and how many cells of the `length`
-// asked for lie before the buffer's end. A start outside the buffer gives an
-// empty run.
+// A run from `start`: the `count` cells of the `length` asked for that lie
+// before the buffer's end, in reading order. Rows are stored as a ring, so
+// the run is at most two stretches of storage: `first` cells from `head`,
+// then the rest from the start of the storage. A start outside the buffer
+// gives an empty run.
 struct Run {
-  CHAR_INFO *cells = nullptr;
+  CHAR_INFO *head = nullptr;
+  DWORD first = 0;
+  CHAR_INFO *wrapped = nullptr;
   DWORD count = 0;
 };
 
+// Calls visit(cell, i) for the run's cells in order, one loop per stretch.
+template <class Visit>
+void EachCell(const Run &run, Visit visit) {
+  for (DWORD i = 0; i < run.first; ++i) visit(run.head[i], i);
+  for (DWORD i = run.first; i < run.count; ++i) visit(run.wrapped[i - run.first], i);
+}
+
 Run RunFrom(ScreenBuffer &screen, COORD start, DWORD length) {
   if (!screen.Contains(start.X, start.Y)) return {};
-  size_t first = size_t(start.Y) * size_t(screen.size.X) + size_t(start.X);
-  return {&screen.cells[first], DWORD(std::min<size_t>(length, screen.cells.size() - first))};
+  const size_t width = size_t(screen.size.X);
+  const size_t total = screen.storage.size();
+  const size_t logical = size_t(start.Y) * width + size_t(start.X);
+  const DWORD count = DWORD(std::min<size_t>(length, total - logical));
+  CHAR_INFO *head = &screen.At(start.X, start.Y);
+  const size_t stored = size_t(head - screen.storage.data());
+  const DWORD first = DWORD(std::min<size_t>(count, total - stored));
+  return {head, first, screen.storage.data(), count};
 }
 
 // The run from `start` in the screen buffer behind `h`; false, with the last
@@ -159,7 +176,7 @@ BOOL WINAPI ReadConsoleOutputCharacterA(HANDLE hConsoleOutput, LPSTR lpCharacter
                                         COORD dwReadCoord, LPDWORD lpNumberOfCharsRead) {
   Run run;
   if (!OpenRun(hConsoleOutput, GENERIC_READ, dwReadCoord, nLength, &run)) return FALSE;
-  for (DWORD i = 0; i < run.count; ++i) lpCharacter[i] = run.cells[i].Char.AsciiChar;
+  EachCell(run, [=](CHAR_INFO &cell, DWORD i) { lpCharacter[i] = cell.Char.AsciiChar; });
   Report(lpNumberOfCharsRead, run.count);
   return TRUE;
 }
@@ -168,7 +185,7 @@ BOOL WINAPI ReadConsoleOutputAttribute(HANDLE hConsoleOutput, WORD *lpAttribute,
                                        COORD dwReadCoord, LPDWORD lpNumberOfAttrsRead) {
   Run run;
   if (!OpenRun(hConsoleOutput, GENERIC_READ, dwReadCoord, nLength, &run)) return FALSE;
-  for (DWORD i = 0; i < run.count; ++i) lpAttribute[i] = run.cells[i].Attributes;
+  EachCell(run, [=](CHAR_INFO &cell, DWORD i) { lpAttribute[i] = cell.Attributes; });
   Report(lpNumberOfAttrsRead, run.count);
   return TRUE;
 }
@@ -177,7 +194,8 @@ BOOL WINAPI WriteConsoleOutputCharacterA(HANDLE hConsoleOutput, LPCSTR lpCharact
                                          COORD dwWriteCoord, LPDWORD lpNumberOfCharsWritten) {
   Run run;
   if (!OpenRun(hConsoleOutput, GENERIC_WRITE, dwWriteCoord, nLength, &run)) return FALSE;
-  for (DWORD i = 0; i < run.count; ++i) run.cells[i].Char.UnicodeChar = WCHAR((unsigned char)lpCharacter[i]);
+  EachCell(run,
+           [&](CHAR_INFO &cell, DWORD i) { cell.Char.UnicodeChar = WCHAR((unsigned char)lpCharacter[i]); });
   Report(lpNumberOfCharsWritten, run.count);
   return TRUE;
 }
@@ -186,7 +204,7 @@ BOOL WINAPI WriteConsoleOutputAttribute(HANDLE hConsoleOutput, const WORD *lpAtt
                                         COORD dwWriteCoord, LPDWORD lpNumberOfAttrsWritten) {
   Run run;
   if (!OpenRun(hConsoleOutput, GENERIC_WRITE, dwWriteCoord, nLength, &run)) return FALSE;
-  for (DWORD i = 0; i < run.count; ++i) run.cells[i].Attributes = lpAttribute[i];
+  EachCell(run, [=](CHAR_INFO &cell, DWORD i) { cell.Attributes = lpAttribute[i]; });
   Report(lpNumberOfAttrsWritten, run.count);
   return TRUE;
 }
@@ -195,7 +213,7 @@ BOOL WINAPI FillConsoleOutputCharacterA(HANDLE hConsoleOutput, CHAR cCharacter, 
                                         COORD dwWriteCoord, LPDWORD lpNumberOfCharsWritten) {
   Run run;
   if (!OpenRun(hConsoleOutput, GENERIC_WRITE, dwWriteCoord, nLength, &run)) return FALSE;
-  for (DWORD i = 0; i < run.count; ++i) run.cells[i].Char.UnicodeChar = WCHAR((unsigned char)cCharacter);
+  EachCell(run, [=](CHAR_INFO &cell, DWORD) { cell.Char.UnicodeChar = WCHAR((unsigned char)cCharacter); });
   Report(lpNumberOfCharsWritten, run.count);
   return TRUE;
 }
@@ -204,7 +222,7 @@ BOOL WINAPI FillConsoleOutputAttribute(HANDLE hConsoleOutput, WORD wAttribute, D
                                        COORD dwWriteCoord, LPDWORD lpNumberOfAttrsWritten) {
   Run run;
   if (!OpenRun(hConsoleOutput, GENERIC_WRITE, dwWriteCoord, nLength, &run)) return FALSE;
-  for (DWORD i = 0; i < run.count; ++i) run.cells[i].Attributes = wAttribute;
+  EachCell(run, [=](CHAR_INFO &cell, DWORD) { cell.Attributes = wAttribute; });
   Report(lpNumberOfAttrsWritten, run.count);
   return TRUE;
 }

@@ -1,5 +1,5 @@
 // Screen-buffer creation and activation, the titles, the console modes and
-// the character-stream read with its cooked line editor.
+// the character-stream read (the cooked line editor is in cooked.cpp).
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/model/model.h"
 #include "platform/posix/model/info.h"
+#include "platform/posix/model/model.h"
 
 namespace model {
 
@@ -30,27 +30,25 @@ static constexpr DWORD kOutputModeBits =
     ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT | ENABLE_LVB_GRID_WORLDWIDE;
 // A title and its terminator must stay below 64 KiB.
 static constexpr size_t kMaxTitle = 65534;
-// A cooked line holds at most this many characters before its CR LF.
-static constexpr size_t kMaxLine = 65534;
 static constexpr char kCtrlC = 0x03;
-static constexpr int kTabStop = 8;
 
 static void NotifyTitleChanged() {
   const Frontend *f = TheConsole().frontend;
-  if (f && f->TitleChanged) f->TitleChanged();
+  if (f && f->TitleChanged) WithMemory(f->TitleChanged);
 }
 
 static void NotifyInputModeChanged() {
   const Frontend *f = TheConsole().frontend;
-  if (f && f->InputModeChanged) f->InputModeChanged();
+  if (f && f->InputModeChanged) WithMemory(f->InputModeChanged);
 }
 
 // The process's command line, its arguments joined by single spaces.
 static std::string CommandLine() {
+  char chunk[4096];
   std::string text;
+  text.reserve(kMaxTitle + sizeof chunk);  // no allocation while the file is open
   int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
-    char chunk[4096];
     while (text.size() < kMaxTitle) {
       ssize_t n = read(fd, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
@@ -70,12 +68,18 @@ static std::string CommandLine() {
   return text;
 }
 
-// A console starts with the command line as its title.
-static void KnowTitles(Console &con) {
-  if (con.titlesKnown) return;
-  con.originalTitle = CommandLine();
-  con.title = con.originalTitle;
+// A console starts with the command line as its title. False when there is
+// no memory for the titles.
+static bool KnowTitles(Console &con) {
+  if (con.titlesKnown) return true;
+  if (!WithMemory([&] {
+        std::string title = CommandLine();
+        con.originalTitle = title;
+        con.title = std::move(title);
+      }))
+    return false;
   con.titlesKnown = true;
+  return true;
 }
 
 // Copies what fits of `text` into a caller's buffer of `size` characters,
@@ -124,23 +128,6 @@ static bool SetOutputMode(ScreenBuffer &b, DWORD mode) {
   return true;
 }
 
-// Waits until the input queue holds a record. Fails when no front end can
-// ever deliver one.
-static bool WaitForRecord(InputBuffer &in) {
-  if (in.records.empty()) FrontendPoll();
-  while (in.records.empty()) {
-    const Frontend *f = TheConsole().frontend;
-    if (!f || !f->WaitInput) {
-      SetLastError(ERROR_OPERATION_ABORTED);
-      return false;
-    }
-    FrontendPresent(true);
-    f->WaitInput(-1);
-    FrontendPoll();
-  }
-  return true;
-}
-
 // The character a record gives a character-stream read, and how many times:
 // only key presses that produce a character count.
 static bool KeyCharacter(const INPUT_RECORD &r, char *c, unsigned *repeat) {
@@ -156,99 +143,6 @@ static BOOL InterruptRead() {
   raise(SIGINT);
   SetLastError(ERROR_OPERATION_ABORTED);
   return FALSE;
-}
-
-static void Echo(const char *text, size_t length) {
-  ScreenBuffer *out = TheConsole().active;
-  if (out) WriteText(*out, text, length);
-}
-
-// How far the echo of `c` moves the cursor, in cells along the rows, as
-// WriteText moves it. Under processed output a bell does not move it, a line
-// feed goes to the next row and a tab to the next stop of 8 (at most to the
-// row end); without wrapping the cursor stays on the last column.
-static int EchoWidth(char c) {
-  const ScreenBuffer *out = TheConsole().active;
-  if (!out || out->size.X <= 0) return 0;
-  int width = out->size.X;
-  int x = std::clamp<int>(out->cursor.X, 0, width - 1);
-  bool processed = out->outputMode & ENABLE_PROCESSED_OUTPUT;
-  if (processed && c == '\a') return 0;
-  if (processed && c == '\n') return width - x;
-  int end = processed && c == '\t' ? std::min((x / kTabStop + 1) * kTabStop, width) : x + 1;
-  if (end == width && !(out->outputMode & ENABLE_WRAP_AT_EOL_OUTPUT)) end--;
-  return end - x;
-}
-
-// Takes back the echo of the last character, `cells` wide: blanks the cells
-// before the cursor and moves onto the first. Before the start of a row lies
-// the end of the row above, where the echo wrapped from (the rows have
-// scrolled with it).
-static void EraseEcho(int cells) {
-  ScreenBuffer *out = TheConsole().active;
-  if (!out || !out->Contains(out->cursor.X, out->cursor.Y)) return;
-  ScreenBuffer &b = *out;
-  NoteScreenChange();
-  for (; cells > 0; cells--) {
-    if (b.cursor.X > 0) {
-      b.cursor.X--;
-    } else if (b.cursor.Y > 0) {
-      b.cursor.Y--;
-      b.cursor.X = SHORT(b.size.X - 1);
-    } else {
-      break;
-    }
-    CHAR_INFO &cell = b.At(b.cursor.X, b.cursor.Y);
-    cell.Char.UnicodeChar = 0;
-    cell.Char.AsciiChar = ' ';
-    cell.Attributes = b.attributes;
-  }
-  ScrollWindowToCursor(b);
-}
-
-// Takes one press of the key at the front of the queue: a repeated key
-// stays queued with one repeat fewer, so the presses after the one that ends
-// a line are left for the next read.
-static bool TakeKeyPress(InputBuffer &in, char *c) {
-  INPUT_RECORD &r = in.records.front();
-  unsigned repeat;
-  bool isCharacter = KeyCharacter(r, c, &repeat);
-  if (isCharacter && repeat > 1)
-    r.Event.KeyEvent.wRepeatCount = WORD(repeat - 1);
-  else
-    in.records.pop_front();
-  return isCharacter;
-}
-
-// Edits one line from key presses until Enter. With processed input,
-// backspace removes the last character and Enter gives CR LF; without it both
-// are plain characters and Enter gives a lone CR.
-static BOOL ReadCookedLine(InputBuffer &in, std::string *line) {
-  bool processed = in.mode & ENABLE_PROCESSED_INPUT;
-  bool echo = in.mode & ENABLE_ECHO_INPUT;
-  std::vector<int> echoWidths;  // the cells each character's echo took
-  for (;;) {
-    if (!WaitForRecord(in)) return FALSE;
-    char c;
-    if (!TakeKeyPress(in, &c)) continue;
-    if (processed && c == kCtrlC) return InterruptRead();
-    if (c == '\r') {
-      *line += processed ? "\r\n" : "\r";
-      if (echo) Echo("\r\n", 2);
-      return TRUE;
-    }
-    if (processed && c == '\b') {
-      if (line->empty()) continue;
-      line->pop_back();
-      if (echo) EraseEcho(echoWidths.back());
-      echoWidths.pop_back();
-      continue;
-    }
-    if (line->size() >= kMaxLine) continue;
-    *line += c;
-    echoWidths.push_back(echo ? EchoWidth(c) : 0);
-    if (echo) Echo(&c, 1);
-  }
 }
 
 // Takes the characters that are there, waiting for the first one.
@@ -312,14 +206,28 @@ HANDLE WINAPI CreateConsoleScreenBuffer(DWORD dwDesiredAccess, DWORD dwShareMode
   const ScreenBuffer &from = *con.active;
   COORD size{SHORT(from.window.Right - from.window.Left + 1),
              SHORT(from.window.Bottom - from.window.Top + 1)};
-  ScreenBuffer *b = NewScreenBuffer(size, SMALL_RECT{0, 0, SHORT(size.X - 1), SHORT(size.Y - 1)});
+  ScreenBuffer *b = nullptr;
+  if (!WithMemory([&] {
+        b = NewScreenBuffer(size, SMALL_RECT{0, 0, SHORT(size.X - 1), SHORT(size.Y - 1)});
+      })) {
+    NoMemory();
+    return INVALID_HANDLE_VALUE;
+  }
   b->attributes = from.attributes;
   b->popupAttributes = from.popupAttributes;
   std::copy(std::begin(from.palette), std::end(from.palette), b->palette);
   b->paletteChanged = from.paletteChanged;
   b->shareMode = dwShareMode & (FILE_SHARE_READ | FILE_SHARE_WRITE);
-  for (CHAR_INFO &cell : b->cells) cell.Attributes = b->attributes;
-  return NewHandle({ObjectKind::Screen, dwDesiredAccess & (GENERIC_READ | GENERIC_WRITE), b, -1});
+  for (CHAR_INFO &cell : b->storage) cell.Attributes = b->attributes;
+  HANDLE h = nullptr;
+  if (!WithMemory([&] {
+        h = NewHandle({ObjectKind::Screen, dwDesiredAccess & (GENERIC_READ | GENERIC_WRITE), b, -1});
+      })) {
+    CollectScreenBuffers();  // the buffer no handle names
+    NoMemory();
+    return INVALID_HANDLE_VALUE;
+  }
+  return h;
 }
 
 BOOL WINAPI SetConsoleActiveScreenBuffer(HANDLE hConsoleOutput) {
@@ -343,7 +251,10 @@ static Console *ConsoleForTitleRead(LPSTR buffer, DWORD size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  KnowTitles(con);
+  if (!KnowTitles(con)) {
+    NoMemory();
+    return nullptr;
+  }
   return &con;
 }
 
@@ -376,9 +287,9 @@ BOOL WINAPI SetConsoleTitleA(LPCSTR lpConsoleTitle) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  KnowTitles(con);
+  if (!KnowTitles(con)) return NoMemory();
   if (con.title.compare(0, std::string::npos, lpConsoleTitle, length) == 0) return TRUE;
-  con.title.assign(lpConsoleTitle, length);
+  if (!WithMemory([&] { con.title.assign(lpConsoleTitle, length); })) return NoMemory();
   NotifyTitleChanged();
   return TRUE;
 }
@@ -418,7 +329,7 @@ BOOL WINAPI ReadConsoleA(HANDLE hConsoleInput, LPVOID lpBuffer, DWORD nNumberOfC
     count = TakeCooked(*in, buffer, nNumberOfCharsToRead);
   } else if (in->mode & ENABLE_LINE_INPUT) {
     std::string line;
-    ok = ReadCookedLine(*in, &line);
+    if (!WithMemory([&] { ok = ReadCookedLine(*in, &line); })) ok = NoMemory();
     if (ok) {
       in->cooked = std::move(line);
       count = TakeCooked(*in, buffer, nNumberOfCharsToRead);

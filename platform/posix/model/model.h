@@ -9,10 +9,13 @@
 // it; input it decodes goes into the input queue with `QueueInput`.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,12 +27,19 @@ namespace model {
 // Windows 10 default console colours, as COLORREF (0x00BBGGRR).
 extern const COLORREF kDefaultPalette[16];
 
+// A screen buffer's cells are kept as a ring of rows: buffer row y is stored
+// at row (firstRow + y) mod size.Y of `storage`, so scrolling the whole buffer
+// up by a line moves `firstRow` and blanks one row instead of moving every
+// cell. A row's cells are contiguous; rows are not, so code that walks more
+// than one row goes through `Row` or `At`.
 struct ScreenBuffer {
   COORD size{};
-  std::vector<CHAR_INFO> cells;  // size.X * size.Y, row-major
+  std::vector<CHAR_INFO> storage;  // size.X * size.Y, rows in ring order
+  int firstRow = 0;                // where buffer row 0 is stored
   COORD cursor{};
   DWORD cursorSize = 25;
   bool cursorVisible = true;
+  bool cursorDouble = false;  // a line read types over: the cursor shows larger
   WORD attributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
   SMALL_RECT window{};  // inclusive edges, always inside the buffer
   WORD popupAttributes = 0xF5;
@@ -39,8 +49,27 @@ struct ScreenBuffer {
   int handleCount = 0;  // open handles naming this buffer
   DWORD shareMode = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
-  CHAR_INFO &At(int x, int y) { return cells[size_t(y) * size_t(size.X) + size_t(x)]; }
+  // The first cell of row y (0 <= y < size.Y); the row's size.X cells follow.
+  CHAR_INFO *Row(int y) { return &storage[RowStart(y)]; }
+  const CHAR_INFO *Row(int y) const { return &storage[RowStart(y)]; }
+  CHAR_INFO &At(int x, int y) { return Row(y)[x]; }
+  const CHAR_INFO &At(int x, int y) const { return Row(y)[x]; }
+  // How many rows from row y on are stored one after another.
+  int RowsContiguousFrom(int y) const { return firstRow + y < size.Y ? size.Y - firstRow - y : size.Y - y; }
+  // Scrolls the whole buffer up by one row; the bottom row becomes `blank`.
+  void ScrollUp(CHAR_INFO blank);
+  // Gives the buffer `size` (both dimensions positive), keeping the cells
+  // that stay inside it; new cells are `blank`. False, with the buffer
+  // unchanged, when the memory for the new cells cannot be had.
+  bool Reshape(COORD newSize, CHAR_INFO blank);
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < size.X && y < size.Y; }
+
+ private:
+  size_t RowStart(int y) const {
+    int stored = firstRow + y;
+    if (stored >= size.Y) stored -= size.Y;
+    return size_t(stored) * size_t(size.X);
+  }
 };
 
 struct InputBuffer {
@@ -49,6 +78,17 @@ struct InputBuffer {
                ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS | ENABLE_AUTO_POSITION;
   int handleCount = 0;
   std::string cooked;  // the part of a finished cooked line not yet read
+};
+
+// A line of console characters, as cells hold them.
+using Line = std::vector<WCHAR>;
+
+// The commands that line reads were given, oldest first, and where the
+// recall keys stand in them.
+struct History {
+  std::vector<Line> lines;
+  int shown = -1;     // the command last recalled or entered
+  bool fresh = true;  // `shown` was just entered: Up recalls it itself
 };
 
 enum class ObjectKind { Input, Screen, File };
@@ -68,6 +108,7 @@ struct Console {
   std::string originalTitle;
   bool titlesKnown = false;  // both titles are set from the command line on first use
   CONSOLE_HISTORY_INFO history{sizeof(CONSOLE_HISTORY_INFO), 50, 4, 0};
+  History commands;
   COORD largestWindow{};  // largest window the display can show
   COORD fontSize{8, 16};  // cell size in pixels
   std::map<uintptr_t, HandleEntry> handles;
@@ -113,14 +154,66 @@ ScreenBuffer *NewScreenBuffer(COORD size, SMALL_RECT window);
 // Frees buffers that no handle names and that are not active.
 void CollectScreenBuffers();
 
-// Input queue: front ends append decoded records here.
-void QueueInput(const INPUT_RECORD &record);
+// Input queue: front ends append decoded records here. A record that finds
+// no memory is dropped (false), as a full queue would drop it.
+bool QueueInput(const INPUT_RECORD &record);
+
+// Runs `step` and tells whether it ran out of memory: the C++ allocations of
+// the model and the front ends fail by throwing, and no exception may leave
+// a platform operation or reach the script, so each operation that allocates
+// runs its allocating part through here and fails as Windows fails it.
+template <class Step>
+bool WithMemory(Step step) {
+  try {
+    step();
+    return true;
+  } catch (const std::bad_alloc &) {
+    return false;
+  } catch (const std::length_error &) {
+    return false;
+  }
+}
+
+// The failure of an operation short of memory: ERROR_NOT_ENOUGH_MEMORY, FALSE.
+BOOL NoMemory();
 
 // Writes bytes at the cursor in the buffer's current attributes, as
 // WriteConsoleA does under the buffer's output mode (processed control
 // characters, wrapping, scrolling at the bottom); the window then follows the
 // cursor. Echo of line input uses it too.
 void WriteText(ScreenBuffer &buffer, const char *text, size_t length);
+
+// Moves every row of the buffer up by one; the new bottom row is blanks in
+// the current attributes.
+void ScrollBufferUp(ScreenBuffer &buffer);
+
+// The cursor size a front end shows: doubled (or halved when over 50) while
+// a line read types over.
+inline DWORD ShownCursorSize(const ScreenBuffer &b) {
+  if (!b.cursorDouble) return b.cursorSize;
+  return b.cursorSize > 50 ? b.cursorSize / 2 : std::min<DWORD>(b.cursorSize * 2, 100);
+}
+
+// Waits until the input queue holds a record; fails with
+// ERROR_OPERATION_ABORTED when no front end can ever deliver one.
+bool WaitForRecord(InputBuffer &in);
+
+// Reads one line as a Windows console's cooked read does: edited in place
+// with the editing and history keys, echoed into the active buffer when the
+// mode asks for it. `line` gets its bytes, with CR LF (or a lone CR without
+// processed input).
+BOOL ReadCookedLine(InputBuffer &in, std::string *line);
+
+// The cell character a key record carries.
+WCHAR KeyChar(const KEY_EVENT_RECORD &key);
+
+// The bytes a read gives for a line of cell characters.
+std::string EncodeLine(const Line &text);
+
+// Adds an entered command to the history, under the history settings.
+void RememberCommand(const Line &command);
+// Drops the oldest commands beyond the history size.
+void TrimHistory();
 
 // The monotonic clock behind the performance counter, in nanoseconds.
 int64_t MonotonicNanoseconds();
@@ -134,5 +227,6 @@ void FrontendWaitInput(int ms);
 void FrontendPresent(bool force);
 // Called once at exit when a front end is attached.
 void FrontendShutdown();
+void FrontendReportKept();
 
 }  // namespace model

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/posix/model/model.h"
 #include "platform/posix/model/info.h"
+#include "platform/posix/model/model.h"
 
 namespace model {
 
@@ -12,13 +12,11 @@ namespace model {
 static constexpr WORD kValidAttributes = 0xDFFF;
 static constexpr int kTabWidth = 8;
 
-static void ScrollBufferUp(ScreenBuffer &b) {
-  size_t width = size_t(b.size.X);
-  std::move(b.cells.begin() + ptrdiff_t(width), b.cells.end(), b.cells.begin());
+void ScrollBufferUp(ScreenBuffer &b) {
   CHAR_INFO blank{};
   blank.Char.AsciiChar = ' ';
   blank.Attributes = b.attributes;
-  std::fill(b.cells.end() - ptrdiff_t(width), b.cells.end(), blank);
+  b.ScrollUp(blank);
 }
 
 static void NewLine(ScreenBuffer &b) {
