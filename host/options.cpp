@@ -45,6 +45,8 @@ static const struct CommandOption CommandOptions[] = {
     {"--help", NULL, ShowsHelp, NULL, NULL, "show this help and exit"},
     {"--version", NULL, ShowsVersion, NULL, NULL,
      "show the versions of cellua, its Lua engine and bit library and exit"},
+    {"--codepage", "N", SetsVariable, "CELLUA_CODEPAGE", NULL,
+     "the console's code page: 437 (the default) or 65001 (UTF-8)"},
     {NULL, NULL, SetsVariable, NULL, NULL, NULL},
 };
 
@@ -59,6 +61,7 @@ static const struct {
     {"CELLUA_SCREEN=FILE", "headless: write the screen as text at exit"},
     {"CELLUA_ATTRS=FILE", "headless: write the screen's attributes at exit"},
     {"CELLUA_DEBUG=FILE", "append the debugger output (debugprint, warnings, errors) to FILE"},
+    {"CELLUA_CODEPAGE=N", "the console's code page, as --codepage N"},
 #endif
     {"LUA_PATH, LUA_CPATH", "where require looks for Lua and C modules"},
     {NULL, NULL},
