@@ -54,6 +54,18 @@ const GlyphBytes *Glyphs() {
   return table.g;
 }
 
+uint32_t ShownAt(const Screen &s, const CHAR_INFO *row, int width, int x) {
+  if (!s.unicode) return Shown(row[x]);
+  uint32_t w = ShownUnicode(row[x]);
+  if (!(w & (uint32_t(COMMON_LVB_LEADING_BYTE | COMMON_LVB_TRAILING_BYTE) << 16))) return w;
+  glyphs::Glyph g = glyphs::CellGlyph(row, width, x, true);
+  if (g.cells != 1) return w;
+  CHAR_INFO lone = row[x];
+  lone.Char.UnicodeChar = WCHAR(g.cp);
+  lone.Attributes &= WORD(~(COMMON_LVB_LEADING_BYTE | COMMON_LVB_TRAILING_BYTE));
+  return ShownUnicode(lone);
+}
+
 namespace {
 
 constexpr uint32_t kNoColour = 0xFFFFFFFF;  // a pen colour no cell asks for
@@ -244,7 +256,7 @@ void ForgetWrap(Screen &s) {
 
 bool RowShows(const Screen &s, const CHAR_INFO *src, const uint32_t *front, int width) {
   for (int x = 0; x < width; x++)
-    if (ShownIn(s, src[x]) != front[x]) return false;
+    if (ShownAt(s, src, width, x) != front[x]) return false;
   return true;
 }
 
@@ -298,7 +310,7 @@ void EraseForRepaint(Painter &p, const Frame &f) {
   for (int y = 0; y < f.height; y++) {
     const CHAR_INFO *row = f.cells + size_t(y) * size_t(f.stride);
     for (int x = 0; x < f.width; x++) {
-      uint32_t w = ShownIn(s, row[x]);
+      uint32_t w = ShownAt(s, row, f.width, x);
       if (IsBlank(w)) counts[BgIndex(w)]++;
     }
   }
@@ -320,7 +332,7 @@ void PaintRow(Painter &p, const CHAR_INFO *src, int y, uint16_t dirtyColours) {
   int width = s.width;
   uint32_t *front = &s.front[size_t(y) * size_t(width)];
   for (int x = 0; x < width; x++) {
-    uint32_t w = ShownIn(s, src[x]);
+    uint32_t w = ShownAt(s, src, width, x);
     if (s.unicode) {
       glyphs::Glyph g = glyphs::CellGlyph(src, width, x, true);
       if (g.cells == 0) continue;  // shown with its leading half
@@ -338,7 +350,7 @@ void PaintRow(Painter &p, const CHAR_INFO *src, int y, uint16_t dirtyColours) {
     // A blank run to the row's end costs one erase.
     if (IsBlank(w) && width - x >= 4 && s.backgroundErase) {
       int end = x + 1;
-      while (end < width && ShownIn(s, src[end]) == w) end++;
+      while (end < width && ShownAt(s, src, width, end) == w) end++;
       if (end == width) {
         p.MoveTo(x, y, false);
         p.Pen(w);

@@ -41,9 +41,9 @@ inline uint32_t ShownUnicode(const CHAR_INFO &c) {
   return ch | a << 16;
 }
 
-inline uint32_t ShownIn(const Screen &s, const CHAR_INFO &c) {
-  return s.unicode ? ShownUnicode(c) : Shown(c);
-}
+// Cell x of a row as the terminal shows it. Under UTF-8 a half of a wide
+// character without its other half shows as a blank.
+uint32_t ShownAt(const Screen &s, const CHAR_INFO *row, int width, int x);
 
 inline bool IsBlank(uint32_t w) { return (w & (kUnderlineBit | kReverseBit | 0xFFFF)) == ' '; }
 inline int FgIndex(uint32_t w) { return (w >> 16) & 15; }
