@@ -66,6 +66,9 @@ else()
   # Depends from the libraries the executable actually links, whatever they
   # are in this build (dpkg-shlibdeps, from dpkg-dev).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The console fonts that pictures of the screen (CELLUA_PNG) draw with are
+  # read when a picture is made; a run without pictures needs none.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS console-setup-linux)
 endif()
 
 include(CPack)

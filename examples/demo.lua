@@ -71,16 +71,17 @@ local function Draw()
   if seconds and now >= seconds * 1000 then Quit() end
 end
 
+-- Called when the terminal (and with it the buffer) changes size; only with
+-- window input on, which is set below.
 function BufferSize(x, y)
   width, height = x, y
 end
 
 function Update()
-  local w, h = GetScreenBufferSize(hOut)
-  if w then width, height = w, h end
   Draw()
   Sleep(16)
 end
 
+SetMode(hIn, bit.bor(GetMode(hIn) or 0, 0x0008))
 SetCursorVisible(hOut, false)
 Draw()

@@ -110,14 +110,27 @@ static void DispatchRecord(lua_State *L, const INPUT_RECORD &record) {
   }
 }
 
+// Looked up as the frame loop looks it up, so an Update that a callback
+// defines is seen at once.
+static bool UpdateIsFunction(lua_State *L) {
+  lua_getfield(L, LUA_GLOBALSINDEX, "Update");
+  const bool function = lua_type(L, -1) == LUA_TFUNCTION;
+  lua_pop(L, 1);
+  return function;
+}
+
 // While paused the pump reads without asking for the count, so the read
-// waits for the next record. A read that fails (standard input is no
-// console) would fail again at once: the pump returns rather than spin.
+// waits for the next record. A running script without an Update has nothing
+// to do until input comes, so with the queue empty the pump waits the same
+// way instead of returning to a frame loop that would spin. A read that
+// fails (standard input is no console) would fail again at once: the pump
+// returns rather than spin.
 void PumpInputEvents(lua_State *L) {
   for (;;) {
     if (RunState != Paused) {
       DWORD pending = 0;
-      if (!GetNumberOfConsoleInputEvents(StdInHandle, &pending) || pending == 0) return;
+      if (!GetNumberOfConsoleInputEvents(StdInHandle, &pending)) return;
+      if (pending == 0 && (RunState != Running || UpdateIsFunction(L))) return;
     }
     INPUT_RECORD record;
     DWORD read = 0;

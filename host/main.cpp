@@ -1,6 +1,7 @@
 // The executable: builds the script's environment, runs the main chunk with
 // the further arguments, then the frame loop until the script quits.
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "console/cellbuffer.h"
@@ -132,10 +133,72 @@ static void CallUpdate(lua_State *L) {
   if (lua_pcall(L, 0, 0, 0) != 0) ReportScriptError(L, "Lua script Update error:\n%s\n");
 }
 
+// Windows editors start a UTF-8 file with a byte-order mark, which Lua 5.1
+// reads as a syntax error. Such a file is loaded from memory without it; a
+// first line starting with '#' is then skipped as luaL_loadfile skips it,
+// keeping its line break so that line numbers stay right. Any other file
+// goes to luaL_loadfile, whose messages stay as they are.
+static int LoadScript(lua_State *L, const char *path) {
+  static const char Bom[] = "\xEF\xBB\xBF";
+  FILE *file = fopen(path, "rb");
+  if (file == NULL) return luaL_loadfile(L, path);
+  char start[3] = {0, 0, 0};
+  const bool bom = fread(start, 1, 3, file) == 3 && memcmp(start, Bom, 3) == 0;
+  if (!bom) {
+    fclose(file);
+    return luaL_loadfile(L, path);
+  }
+  luaL_Buffer text;
+  luaL_buffinit(L, &text);
+  char chunk[LUAL_BUFFERSIZE];
+  size_t count;
+  while ((count = fread(chunk, 1, sizeof chunk, file)) > 0) luaL_addlstring(&text, chunk, count);
+  const bool failed = ferror(file) != 0;
+  fclose(file);
+  luaL_pushresult(&text);
+  if (failed) {
+    lua_pop(L, 1);
+    return luaL_loadfile(L, path);  // reads it again and reports the error in its words
+  }
+  size_t length;
+  const char *source = lua_tolstring(L, -1, &length);
+  size_t skip = 0;
+  if (length > 0 && source[0] == '#')
+    while (skip < length && source[skip] != '\n') skip++;
+  lua_pushfstring(L, "@%s", path);
+  const int status = luaL_loadbuffer(L, source + skip, length - skip, lua_tostring(L, -1));
+  lua_remove(L, -2);  // the chunk name
+  lua_remove(L, -2);  // the text
+  return status;
+}
+
+// require also looks in the script's own folder, after the standard path
+// (LUA_PATH or the default), so a script split into modules runs from any
+// working directory. A folder whose name holds the path's own separators
+// ';' or '?' cannot be written into it and is left out.
+static void AddScriptFolderToPath(lua_State *L, const char *path) {
+  const char *end = strrchr(path, '/');
+#ifdef _WIN32
+  const char *backslash = strrchr(path, '\\');
+  if (backslash != NULL && (end == NULL || backslash > end)) end = backslash;
+#endif
+  if (end == NULL) return;  // the working directory, which the default path has as ./?.lua
+  const size_t length = (size_t)(end - path);
+  if (memchr(path, ';', length) != NULL || memchr(path, '?', length) != NULL) return;
+  lua_getfield(L, LUA_GLOBALSINDEX, LUA_LOADLIBNAME);
+  lua_getfield(L, -1, "path");
+  lua_pushlstring(L, path, length == 0 ? 1 : length);  // "/" for a script at the root
+  const char *folder = lua_tostring(L, -1);
+  lua_pushfstring(L, "%s;%s/?.lua;%s/?/init.lua", lua_tostring(L, -2), folder, folder);
+  lua_setfield(L, -4, "path");
+  lua_pop(L, 3);
+}
+
 // Runs the script's main chunk, argv[script] being its path; false after a
 // reported failure.
 static bool RunScript(lua_State *L, int script, int argc, char **argv) {
-  if (luaL_loadfile(L, argv[script]) != 0) {
+  AddScriptFolderToPath(L, argv[script]);
+  if (LoadScript(L, argv[script]) != 0) {
     ReportScriptError(L, "Lua script load error:\n%s\n");
     return false;
   }

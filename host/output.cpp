@@ -54,6 +54,14 @@ int DebugConsolePrintf(const char *format, ...) {
   return result;
 }
 
+// Every report is also kept, as the console showed it, for the end of the
+// run (a full-screen script covers it at once).
+static void KeepReport(const char *format, const char *message) {
+  char text[FormatBufferSize];
+  snprintf(text, sizeof text, format, message);
+  KeepErrorReport(text);
+}
+
 static void ConsoleWrite(const char *text) { ConsolePrintf("%s", text); }
 static void DebuggerWrite(const char *text) { OutputDebugStringA(text); }
 
@@ -121,6 +129,8 @@ int PanicHandler(lua_State *L) {
   SetConsoleTextAttribute(StdOutHandle, PanicAttribute);
   PrintToDebugger(L);
   PrintToConsole(L);
+  const char *message = lua_tolstring(L, -1, NULL);
+  KeepReport("%s\n", message ? message : "(null)");
   return 0;
 }
 
@@ -128,7 +138,9 @@ int PanicHandler(lua_State *L) {
 // spelt out here because "%s" is undefined for a null pointer.
 void ReportScriptError(lua_State *L, const char *format) {
   const char *message = lua_tolstring(L, -1, NULL);
+  if (message == NULL) message = "(null)";
   SetConsoleTextAttribute(StdOutHandle, ErrorAttribute);
-  DebugConsolePrintf(format, message ? message : "(null)");
+  DebugConsolePrintf(format, message);
+  KeepReport(format, message);
   lua_pop(L, 1);
 }

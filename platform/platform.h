@@ -442,6 +442,10 @@ BOOL WINAPI WriteConsoleInputA(HANDLE hConsoleInput, const INPUT_RECORD *lpBuffe
 
 #endif
 
-// Not a Win32 operation: what shows the console in this run ("terminal",
-// "headless", ...), as chosen from the environment when the console starts.
+// Not Win32 operations, cellua's own. What shows the console in this run
+// ("terminal", "headless", ...), as chosen from the environment when the
+// console starts.
 const char *ConsoleFrontendName(void);
+// Keeps the text of an error report for the end of the run, where a front
+// end that hid it (a terminal's alternate screen) shows the reports again.
+void KeepErrorReport(const char *text);

@@ -9,11 +9,16 @@
 #   --! env NAME=VALUE     an extra environment variable (may repeat)
 #   --! only wine          runs only under Wine; elsewhere the test is skipped
 #                          (status 77, CTest's SKIP_RETURN_CODE)
+#   --! memory KB          runs with the address space limited to KB kilobytes
+#                          (skipped in a sanitizer build, whose runtime cannot
+#                          start under such a limit: CELLUA_SANITIZED=1)
 # Files beside the script, each optional:
 #   NAME.input             scripted input records (CELLUA_INPUT)
 #   NAME.screen            the expected screen at exit (CELLUA_SCREEN), exact
 #   NAME.attrs             the expected attributes at exit (CELLUA_ATTRS), exact
 #   NAME.stderr            the expected standard error (debug output), exact
+#   NAME.png               the expected picture at exit (CELLUA_PNG), pixel for
+#                          pixel, compared by the program CELLUA_PNG_COMPARE names
 # Any line of standard error that starts with "FAIL" fails the test; the
 # helper library tests/scripts/lib/check.lua writes such lines.
 set -u
@@ -30,6 +35,11 @@ if [ -n "$only" ] && [ "$only" != "${CELLUA_TEST_PLATFORM:-posix}" ]; then
   echo "runs only on $only"
   exit 77
 fi
+memory=$(directive memory | tail -n1)
+if [ -n "$memory" ] && [ "${CELLUA_SANITIZED:-0}" = 1 ]; then
+  echo "no address-space limit under the sanitizers"
+  exit 77
+fi
 size=$(directive size | tail -n1); size=${size:-80x25}
 want_status=$(directive status | tail -n1); want_status=${want_status:-0}
 read -r -a args <<<"$(directive args | tail -n1)"
@@ -38,7 +48,9 @@ while IFS= read -r line; do [ -n "$line" ] && envs+=("$line"); done < <(directiv
 
 input=()
 [ -f "$base.input" ] && input=(CELLUA_INPUT="$base.input")
+[ -f "$base.png" ] && input+=(CELLUA_PNG="$work/png")
 
+[ -n "$memory" ] && ulimit -v "$memory"
 env CELLUA_HEADLESS="$size" CELLUA_SCREEN="$work/screen" CELLUA_ATTRS="$work/attrs" LUA_PATH="$dir/lib/?.lua" \
   "${input[@]}" "${envs[@]}" "$cellua" "$script" "${args[@]}" \
   >"$work/stdout" 2>"$work/stderr" </dev/null
@@ -56,6 +68,11 @@ if [ -f "$base.screen" ] && ! diff -u "$base.screen" "$work/screen"; then
 fi
 if [ -f "$base.attrs" ] && ! diff -u "$base.attrs" "$work/attrs"; then
   echo "attributes differ from $base.attrs"; fail=1
+fi
+if [ -f "$base.png" ] && ! "${CELLUA_PNG_COMPARE:?names the picture comparer}" "$base.png" "$work/png"; then
+  kept="$PWD/$(basename "$base").png"
+  cp "$work/png" "$kept" 2>/dev/null && echo "picture differs from $base.png (the one made is $kept)"
+  fail=1
 fi
 if [ -f "$base.stderr" ] && ! diff -u "$base.stderr" "$work/stderr"; then
   echo "standard error differs from $base.stderr"; fail=1

@@ -15,7 +15,11 @@ packages=(
   libluajit-5.1-dev
   libgtest-dev libbenchmark-dev
   libvterm-dev libncurses-dev
+  libpng-dev zlib1g-dev console-setup-linux
   clang libclang-rt-dev
+  # The window front end (SDL2; the build leaves it out without it) and its
+  # tests: an X server of its own, real X input, screenshots.
+  libsdl2-dev libx11-dev xvfb xdotool x11-apps
 )
 sudo=""
 [ "$(id -u)" = 0 ] || sudo=sudo

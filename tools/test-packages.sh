@@ -62,8 +62,9 @@ deb=$build/cellua_${version}_$(dpkg --print-architecture).deb
 need_file "$deb"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libc6 liblua5.1-0 lua-bitop; do
-  grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib"
+# Names as a prefix: a library package may carry a suffix (libpng16-16t64).
+for lib in libc6 liblua5.1-0 lua-bitop libpng16-16 zlib1g; do
+  grep -qE "(^|, )$lib[a-z0-9]*( |,|$)" <<<"$depends" || fail "Depends lacks $lib"
 done
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version is not $version"
 
@@ -82,6 +83,14 @@ shown=$("$cellua" --version </dev/null) || fail "the packaged cellua --version f
 CELLUA_HEADLESS=80x25 CELLUA_SCREEN="$work/screen" "$cellua" "$root/usr/share/doc/cellua/examples/hello.lua" \
   </dev/null >/dev/null || fail "the packaged cellua failed on hello.lua"
 check_hello_screen "$work/screen" "the packaged cellua"
+[ "$(dpkg-deb -f "$deb" Recommends)" = console-setup-linux ] || fail "the package does not recommend the console fonts"
+# The man page's example of a game's test.
+printf 'key down 0x27 scan=77\nquit\n' >"$work/keys.txt"
+CELLUA_HEADLESS=80x25 CELLUA_INPUT="$work/keys.txt" CELLUA_PNG="$work/screen.png" CELLUA_TIMEOUT=5000 \
+  "$cellua" "$root/usr/share/doc/cellua/examples/snake.lua" </dev/null >/dev/null ||
+  fail "the packaged cellua failed to draw snake.lua"
+[ "$(head -c 8 "$work/screen.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+  fail "the packaged cellua wrote no PNG picture"
 echo "the Debian package works: $(basename "$deb")"
 
 # --- the Windows zip ---

@@ -10,6 +10,8 @@
 // header, never another front end.
 #pragma once
 
+#include <cstdint>
+
 namespace model {
 
 // Hooks a front end installs. Every member may be null.
@@ -28,6 +30,11 @@ struct Frontend {
   void (*TitleChanged)();
   // The process is ending: show the last frame and give the display back.
   void (*Shutdown)();
+  // An error report was kept (platform/posix/reports.h), to show at the end.
+  void (*ReportKept)();
+  // Let `ns` nanoseconds pass while taking input as it arrives, so that it
+  // is timed when it came, not when the sleep ends. Null: the model sleeps.
+  void (*Sleep)(int64_t ns);
 };
 
 }  // namespace model

@@ -47,6 +47,7 @@ class PtySession {
   PtySession &operator=(const PtySession &) = delete;
 
   bool ok() const { return master_ >= 0; }
+  pid_t pid() const { return pid_; }
 
   // Starts `argv` with the pty as its controlling terminal and standard
   // input and output, as the foreground job of a session whose leader acts

@@ -2,6 +2,11 @@
 // and that every way out of the process leaves the terminal as it was.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tests/png_read.h"
 #include "tests/pty/pty_session.h"
 
 namespace {
@@ -15,12 +20,13 @@ constexpr bool kSanitized = CELLUA_SANITIZED;
 // must still be there afterwards.
 struct Cellua {
   PtySession pty{80, 25};
-  explicit Cellua(const std::string &script, std::vector<std::string> args = {}) {
+  explicit Cellua(const std::string &script, std::vector<std::string> args = {},
+                  const std::vector<std::string> &env = {}, const std::string &stderrPath = "/dev/null") {
     pty.vt.Feed("$ cellua\r\n");
     std::vector<std::string> argv{kCellua,
                                   script.find('/') == std::string::npos ? kScripts + "/" + script : script};
     argv.insert(argv.end(), args.begin(), args.end());
-    pty.Start(argv);
+    pty.Start(argv, env, stderrPath);
   }
 };
 
@@ -365,6 +371,43 @@ TEST(Terminal, ContinueAfterAnUncaughtStopRepaints) {
   r.pty.Type("q");
   r.pty.Wait();
   EXPECT_TRUE(Restored(r.pty));
+}
+
+// CELLUA_PNG on the terminal: the last frame, drawn as the headless console
+// draws the same screen; a picture that cannot be written fails the run
+// once the terminal is back.
+TEST(Terminal, PictureOfTheLastFrameAtExit) {
+  std::string dir = testing::TempDir();
+  std::string shown = dir + "cellua_pty_shown.png", headless = dir + "cellua_pty_headless.png";
+  Cellua r("loop.lua", {}, {"CELLUA_PNG=" + shown});
+  ASSERT_TRUE(r.pty.WaitForText(kReady)) << r.pty.vt.Text();
+  r.pty.Type("q");
+  int status = r.pty.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(Restored(r.pty));
+  std::string command = "CELLUA_HEADLESS=80x25 CELLUA_PNG=" + headless + " " + kCellua + " " + kScripts +
+                        "/loop.lua quit </dev/null >/dev/null 2>&1";
+  ASSERT_EQ(system(command.c_str()), 0);
+  PngPicture a, b;
+  std::string error;
+  ASSERT_TRUE(ReadPng(shown, &a, &error)) << error;
+  ASSERT_TRUE(ReadPng(headless, &b, &error)) << error;
+  EXPECT_EQ(a.width, 640);
+  EXPECT_EQ(a.height, 400);
+  EXPECT_TRUE(a.pixels == b.pixels) << "the terminal's picture differs from the headless one";
+  unlink(shown.c_str());
+  unlink(headless.c_str());
+
+  std::string errors = dir + "cellua_pty_png.stderr";
+  Cellua bad("loop.lua", {"quit"}, {"CELLUA_PNG=/nonexistent/dir/shot.png"}, errors);
+  status = bad.pty.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_TRUE(Restored(bad.pty));
+  std::ifstream in(errors);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "cellua: cannot write /nonexistent/dir/shot.png: No such file or directory\n");
+  unlink(errors.c_str());
 }
 
 }  // namespace

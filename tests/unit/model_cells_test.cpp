@@ -346,12 +346,22 @@ class ModelCellsRandom : public ::testing::Test {
   COORD Coord() { return {Short(), Short()}; }
   SMALL_RECT Rect() { return {Short(), Short(), Short(), Short()}; }
 
-  // A fresh console whose cells are all different.
+  // A fresh console whose cells are all different, its rows scrolled round
+  // the ring of storage by a random count first.
   model::ScreenBuffer &NewScreen() {
     model::ModelInit({SHORT(Pick(1, 7)), SHORT(Pick(1, 5))}, nullptr);
     model::ScreenBuffer &screen = *model::TheConsole().active;
-    for (size_t i = 0; i < screen.cells.size(); ++i) screen.cells[i] = Cell(i, 0x100);
+    for (int n = Pick(0, screen.size.Y - 1); n > 0; --n) screen.ScrollUp(Cell(0, 0));
+    for (size_t i = 0; i < Cells(screen).size(); ++i)
+      screen.At(int(i % screen.size.X), int(i / screen.size.X)) = Cell(i, 0x100);
     return screen;
+  }
+  // The buffer's cells in reading order.
+  static std::vector<CHAR_INFO> Cells(model::ScreenBuffer &screen) {
+    std::vector<CHAR_INFO> cells;
+    for (int y = 0; y < screen.size.Y; ++y)
+      cells.insert(cells.end(), screen.Row(y), screen.Row(y) + screen.size.X);
+    return cells;
   }
   static CHAR_INFO Cell(size_t i, WORD tag) {
     CHAR_INFO cell{};
@@ -373,7 +383,7 @@ TEST_F(ModelCellsRandom, RectangleCopiesTouchExactlyTheCellsThatCorrespond) {
     // An array without cells still has an address: one cell that must not change.
     std::vector<CHAR_INFO> array(std::max<size_t>(arrayCells, 1));
     for (size_t i = 0; i < array.size(); ++i) array[i] = Cell(i, 0x200);
-    const std::vector<CHAR_INFO> screenBefore = screen.cells, arrayBefore = array;
+    const std::vector<CHAR_INFO> screenBefore = Cells(screen), arrayBefore = array;
     COORD coord = Coord();
     const SMALL_RECT request = Rect();
     bool write = Pick(0, 1) == 1;
@@ -409,7 +419,8 @@ TEST_F(ModelCellsRandom, RectangleCopiesTouchExactlyTheCellsThatCorrespond) {
     } else {
       ExpectRect(region, left, top, right, bottom);
     }
-    for (size_t i = 0; i < screenWant.size(); ++i) ASSERT_TRUE(Same(screen.cells[i], screenWant[i])) << i;
+    const std::vector<CHAR_INFO> after = Cells(screen);
+    for (size_t i = 0; i < screenWant.size(); ++i) ASSERT_TRUE(Same(after[i], screenWant[i])) << i;
     for (size_t i = 0; i < arrayWant.size(); ++i) ASSERT_TRUE(Same(array[i], arrayWant[i])) << i;
   }
 }
@@ -418,7 +429,7 @@ TEST_F(ModelCellsRandom, RunsHandleTheCellsFromTheStartToTheEndAtMost) {
   for (int round = 0; round < 2000; ++round) {
     model::ScreenBuffer &screen = NewScreen();
     HANDLE out = model::TheConsole().stdOut;
-    const std::vector<CHAR_INFO> before = screen.cells;
+    const std::vector<CHAR_INFO> before = Cells(screen);
     COORD start = Coord();
     static const DWORD huge[] = {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
     DWORD length = Pick(0, 4) == 0 ? huge[Pick(0, 2)] : DWORD(Pick(0, 40));
@@ -455,10 +466,11 @@ TEST_F(ModelCellsRandom, RunsHandleTheCellsFromTheStartToTheEndAtMost) {
         break;
     }
     ASSERT_EQ(done, want);
+    const std::vector<CHAR_INFO> after = Cells(screen);
     for (size_t i = 0; i < cells; ++i) {
       bool inRun = i >= first && i < first + want;
       if (!inRun || op < 2) {
-        ASSERT_TRUE(Same(screen.cells[i], before[i])) << i;
+        ASSERT_TRUE(Same(after[i], before[i])) << i;
         continue;
       }
       CHAR_INFO expected = before[i];
@@ -467,7 +479,7 @@ TEST_F(ModelCellsRandom, RunsHandleTheCellsFromTheStartToTheEndAtMost) {
       if (op == 3) expected.Attributes = attrs[k];
       if (op == 4) expected.Char.UnicodeChar = '#';
       if (op == 5) expected.Attributes = 0x4E;
-      ASSERT_TRUE(Same(screen.cells[i], expected)) << i;
+      ASSERT_TRUE(Same(after[i], expected)) << i;
     }
     for (DWORD k = 0; op < 2 && k < want; ++k) {
       if (op == 0) {
@@ -483,7 +495,7 @@ TEST_F(ModelCellsRandom, ScrollsPullEachCellFromItsSourceOrFillIt) {
   for (int round = 0; round < 3000; ++round) {
     model::ScreenBuffer &screen = NewScreen();
     HANDLE out = model::TheConsole().stdOut;
-    const std::vector<CHAR_INFO> before = screen.cells;
+    const std::vector<CHAR_INFO> before = Cells(screen);
     SMALL_RECT scroll = Rect(), clip = Rect();
     bool clipped = Pick(0, 1) == 1;
     COORD dest = Coord();
@@ -494,6 +506,7 @@ TEST_F(ModelCellsRandom, ScrollsPullEachCellFromItsSourceOrFillIt) {
                  << " clip " << (clipped ? "" : "none ") << clip.Left << "," << clip.Top << "," << clip.Right
                  << "," << clip.Bottom << " dest " << dest.X << "," << dest.Y);
     ASSERT_TRUE(ScrollConsoleScreenBufferA(out, &scroll, clipped ? &clip : nullptr, dest, &fill));
+    const std::vector<CHAR_INFO> after = Cells(screen);
     int dx = dest.X - scroll.Left, dy = dest.Y - scroll.Top;
     auto inScroll = [&](int x, int y) {
       return screen.Contains(x, y) && x >= scroll.Left && x <= scroll.Right && y >= scroll.Top &&
@@ -508,7 +521,7 @@ TEST_F(ModelCellsRandom, ScrollsPullEachCellFromItsSourceOrFillIt) {
           want = before[size_t((y - dy) * screen.size.X + x - dx)];
         else if (inClip && inScroll(x, y))
           want = fill;
-        ASSERT_TRUE(Same(screen.cells[i], want)) << x << "," << y;
+        ASSERT_TRUE(Same(after[i], want)) << x << "," << y;
       }
     }
   }

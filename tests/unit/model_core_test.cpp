@@ -83,6 +83,31 @@ TEST_F(ModelCore, WritesWithCurrentAttributesAndScrollKeepsThem) {
   EXPECT_EQ(Active().At(5, 2).Attributes, 0x4C);  // the row scrolled in
 }
 
+// Scrolling turns the ring of stored rows; a run across rows, a fill and a
+// resize see the rows in buffer order, however far the ring has turned.
+TEST_F(ModelCore, ScrolledRowsReadInBufferOrder) {
+  for (int lines = 2; lines <= 8; lines++) {
+    SCOPED_TRACE(lines);
+    SetUp();
+    for (int i = 0; i < lines; i++) Write("line " + std::to_string(i) + "\n");
+    const std::string above = Pad("line " + std::to_string(lines - 2)),
+                      last = Pad("line " + std::to_string(lines - 1));
+    char run[30] = {};
+    DWORD done = 0;
+    ASSERT_TRUE(ReadConsoleOutputCharacterA(out, run, 30, {0, 0}, &done));
+    ASSERT_EQ(done, 30u);
+    EXPECT_EQ(std::string(run, 30), above + last + Pad(""));
+    ASSERT_TRUE(FillConsoleOutputCharacterA(out, '#', 12, {5, 0}, &done));
+    EXPECT_EQ(Row(0), above.substr(0, 5) + "#####");
+    EXPECT_EQ(Row(1), "#######" + last.substr(7));
+    ASSERT_TRUE(SetConsoleScreenBufferSize(out, {12, 4}));
+    EXPECT_EQ(Row(0), above.substr(0, 5) + "#####  ");
+    EXPECT_EQ(Row(1), "#######" + last.substr(7) + "  ");
+    EXPECT_EQ(Row(2), std::string(12, ' '));
+    EXPECT_EQ(Row(3), std::string(12, ' '));
+  }
+}
+
 TEST_F(ModelCore, OutputModeWithoutProcessingOrWrapping) {
   Active().outputMode = 0;
   Write("a\tb\ncdefghijklm");

@@ -31,9 +31,9 @@ void Type(const std::string &text) {
   }
 }
 
-std::string Row(const model::ScreenBuffer &b, int y) {
+std::string Row(model::ScreenBuffer &b, int y) {
   std::string s;
-  for (int x = 0; x < b.size.X; x++) s += b.cells[size_t(y) * size_t(b.size.X) + size_t(x)].Char.AsciiChar;
+  for (int x = 0; x < b.size.X; x++) s += b.At(x, y).Char.AsciiChar;
   return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
@@ -94,9 +94,9 @@ TEST_F(ModelHandles, NewBufferTakesTheActiveWindowAndColours) {
   EXPECT_EQ(b->popupAttributes, 0x3F);
   EXPECT_EQ(b->palette[3], 0x123456u);
   EXPECT_EQ(b->outputMode, DWORD(ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT));
-  EXPECT_EQ(b->cells.size(), 50u * 20u);
-  EXPECT_EQ(b->cells.back().Char.AsciiChar, ' ');
-  EXPECT_EQ(b->cells.back().Attributes, 0x1E);
+  EXPECT_EQ(b->storage.size(), 50u * 20u);
+  EXPECT_EQ(b->storage.back().Char.AsciiChar, ' ');
+  EXPECT_EQ(b->storage.back().Attributes, 0x1E);
 }
 
 TEST_F(ModelHandles, CreatedHandlesDifferAndKeepTheirAccess) {

@@ -154,7 +154,7 @@ TEST_F(ModelInfoTest, BufferSizeRules) {
     EXPECT_EQ(GetLastError(), c.error) << c.x << "x" << c.y;
   }
   EXPECT_EQ(buffer->size.X, 300);
-  EXPECT_EQ(buffer->cells.size(), size_t(300 * 200));
+  EXPECT_EQ(buffer->storage.size(), size_t(300 * 200));
   EXPECT_FALSE(SetConsoleScreenBufferSize(nullptr, {30, 10}));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
 }

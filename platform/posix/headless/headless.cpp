@@ -2,7 +2,10 @@
 // times, and the screen and attribute dumps written at exit.
 #include "platform/posix/headless/headless.h"
 
+#include <signal.h>
+#include <sys/time.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +16,7 @@
 #include "platform/posix/cp437.h"
 #include "platform/posix/glyphs.h"
 #include "platform/posix/model/info.h"
+#include "platform/posix/picture.h"
 #include "platform/posix/unicode.h"
 
 namespace headless {
@@ -241,7 +245,13 @@ static const RecordKind kRecordKinds[] = {
     {"size", ParseBufferSize}, {"menu", ParseMenu},
 };
 
-// One line: a record, a wait (which moves `due` on) or nothing.
+// "dump" and "quit" take no fields.
+static const struct {
+  const char *name;
+  Action action;
+} kActions[] = {{"dump", Action::Dump}, {"quit", Action::Quit}};
+
+// One line: a record, an action, a wait (which moves `due` on) or nothing.
 static bool ParseLine(std::string_view line, int64_t *due, std::vector<ScriptedRecord> *records,
                       std::string *error) {
   Tokens t = Split(line);
@@ -250,6 +260,15 @@ static bool ParseLine(std::string_view line, int64_t *due, std::vector<ScriptedR
     int64_t ms;
     if (!ParsePositional(t, 1, "milliseconds", 0, kDword, &ms, error) || !NoMore(t, 2, error)) return false;
     *due = std::min(*due + ms, kLatestDueMs);
+    return true;
+  }
+  for (const auto &action : kActions) {
+    if (t[0] != action.name) continue;
+    if (!NoMore(t, 1, error)) return false;
+    ScriptedRecord scripted;
+    scripted.dueMs = *due;
+    scripted.action = action.action;
+    records->push_back(scripted);
     return true;
   }
   for (const RecordKind &kind : kRecordKinds) {
@@ -337,21 +356,146 @@ std::string AttributeText(model::ScreenBuffer &b) {
 static std::vector<ScriptedRecord> Script;
 static size_t NextScripted = 0;
 static int64_t OriginNs = 0;
-static std::string ScreenPath, AttributesPath;
+static std::string ScreenPath, AttributesPath, PicturePath;
+static int DumpCount = 0;        // dump records taken so far
+static bool DumpFailed = false;  // a dump was not written: the run fails
+static bool FinalDumpsDone = false;
+static const char *TimeoutText = nullptr;  // CELLUA_TIMEOUT as given
+
+// Why the run must end, set by a signal handler: the signal's number, or
+// kTimedOut for the CELLUA_TIMEOUT alarm. 0 while the run goes on.
+static constexpr int kTimedOut = -1;
+static volatile sig_atomic_t PendingEnd = 0;
+
+// A run asked to end gets this long to come back to the console (any input
+// or sleep call) before it is ended without its dumps.
+static constexpr int kGraceMs = 1000;
 
 static int64_t ElapsedMs() { return (model::MonotonicNanoseconds() - OriginNs) / 1'000'000; }
+
+static void Report(const std::string &message) { fprintf(stderr, "cellua: %s\n", message.c_str()); }
+
+static void WriteTextDump(const std::string &path, const std::string &text) {
+  FILE *f = fopen(path.c_str(), "wb");
+  bool ok = f && fwrite(text.data(), 1, text.size(), f) == text.size();
+  int writeError = errno;
+  if (f && fclose(f) != 0 && ok) {
+    ok = false;
+    writeError = errno;
+  }
+  if (ok) return;
+  Report("cannot write " + path + ": " + strerror(writeError));
+  DumpFailed = true;
+}
+
+// Writes every dump that was asked for, each path followed by `suffix`.
+static void WriteDumps(const std::string &suffix) {
+  model::ScreenBuffer *active = model::TheConsole().active;
+  if (!active) return;
+  if (!ScreenPath.empty()) WriteTextDump(ScreenPath + suffix, ScreenText(*active));
+  if (!AttributesPath.empty()) WriteTextDump(AttributesPath + suffix, AttributeText(*active));
+  std::string error;
+  if (!PicturePath.empty() && !picture::WriteScreen((PicturePath + suffix).c_str(), *active, &error)) {
+    Report(error);
+    DumpFailed = true;
+  }
+}
+
+static void ArmAlarm(int64_t ms) {
+  itimerval timer{};
+  timer.it_value.tv_sec = time_t(ms / 1000);
+  timer.it_value.tv_usec = suseconds_t(ms % 1000 * 1000);
+  setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+// The run is ending: neither the timeout nor a signal's grace may cut the
+// final dumps short.
+static void WriteFinalDumps() {
+  if (FinalDumpsDone) return;
+  FinalDumpsDone = true;
+  ArmAlarm(0);
+  WriteDumps("");
+}
+
+// A dump that is missing fails the run, however it ended otherwise.
+[[noreturn]] static void EndWithSignal(int sig) {
+  WriteFinalDumps();
+  if (DumpFailed) {
+    fflush(nullptr);
+    _exit(1);
+  }
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+[[noreturn]] static void EndWithTimeout() {
+  Report(std::string("headless run timed out after ") + TimeoutText + " ms");
+  exit(124);
+}
+
+// Called wherever the script comes back to the console.
+static void EndIfAsked() {
+  int why = PendingEnd;
+  if (why == kTimedOut) EndWithTimeout();
+  if (why != 0) EndWithSignal(why);
+}
+
+// Only async-signal-safe calls here, except for a signal the process sent
+// itself (the console's own Ctrl+C, raised inside a read): the run is then in
+// our code, not in the middle of the script, and ends at once.
+static void OnSignal(int sig, siginfo_t *info, void *) {
+  if (PendingEnd != 0) {
+    if (sig != SIGALRM) return;
+    static const char kStuck[] = "cellua: the script did not come back to the console; no dumps written\n";
+    ssize_t ignored = write(2, kStuck, sizeof kStuck - 1);
+    (void)ignored;
+    int why = PendingEnd;
+    if (why == kTimedOut) _exit(124);
+    signal(why, SIG_DFL);
+    raise(why);
+    _exit(128 + why);
+  }
+  PendingEnd = sig == SIGALRM ? kTimedOut : sig;
+  if (sig != SIGALRM && info->si_pid == getpid() && (info->si_code == SI_USER || info->si_code == SI_TKILL))
+    EndWithSignal(sig);
+  ArmAlarm(kGraceMs);
+}
+
+static void InstallSignalHandlers() {
+  struct sigaction action {};
+  action.sa_sigaction = OnSignal;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGALRM}) sigaction(sig, &action, nullptr);
+}
 
 static void SleepUntilDue(int64_t dueMs) {
   int64_t until = OriginNs + dueMs * 1'000'000;
   timespec ts{time_t(until / 1'000'000'000), long(until % 1'000'000'000)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) EndIfAsked();
 }
 
+// A dump or quit waits until the script has taken every record before it.
 static void Poll() {
+  EndIfAsked();
   int64_t now = ElapsedMs();
-  while (NextScripted < Script.size() && Script[NextScripted].dueMs <= now)
-    model::QueueInput(Script[NextScripted++].record);
+  while (NextScripted < Script.size() && Script[NextScripted].dueMs <= now) {
+    const ScriptedRecord &next = Script[NextScripted];
+    if (next.action == Action::Queue) {
+      model::QueueInput(next.record);
+      NextScripted++;
+      continue;
+    }
+    if (!model::TheConsole().input.records.empty()) return;
+    NextScripted++;
+    if (next.action == Action::Quit) exit(0);
+    WriteDumps("." + std::to_string(++DumpCount));
+  }
 }
 
 static void WaitInput(int ms) {
@@ -371,23 +515,20 @@ static void WaitInput(int ms) {
   Poll();
 }
 
-static void WriteDump(const std::string &path, const std::string &text) {
-  if (path.empty()) return;
-  FILE *f = fopen(path.c_str(), "wb");
-  if (!f || fwrite(text.data(), 1, text.size(), f) != text.size()) {
-    fprintf(stderr, "cellua: cannot write %s: %s\n", path.c_str(), strerror(errno));
-  }
-  if (f) fclose(f);
-}
+// Nothing to show; but a sleeping or polling script is back at the console,
+// where a pending end can be carried out.
+static void Present(bool) { EndIfAsked(); }
 
 static void Shutdown() {
-  model::ScreenBuffer *active = model::TheConsole().active;
-  if (!active) return;
-  WriteDump(ScreenPath, ScreenText(*active));
-  WriteDump(AttributesPath, AttributeText(*active));
+  WriteFinalDumps();
+  if (DumpFailed) {
+    fflush(nullptr);
+    _exit(1);
+  }
 }
 
-static const model::Frontend kFrontend = {Poll, WaitInput, nullptr, nullptr, nullptr, Shutdown};
+static const model::Frontend kFrontend = {Poll,    WaitInput, Present, nullptr,
+                                          nullptr, Shutdown,  nullptr, nullptr};
 
 [[noreturn]] static void Fail(const std::string &message) {
   fprintf(stderr, "cellua: %s\n", message.c_str());
@@ -432,10 +573,22 @@ void Start(const char *sizeText) {
     Fail(std::string("CELLUA_HEADLESS must be COLSxROWS, for example 80x25 (got '") + sizeText + "')");
   std::string input = EnvPath("CELLUA_INPUT");
   if (!input.empty()) LoadScript(input.c_str());
+  int64_t timeoutMs = 0;
+  const char *timeout = getenv("CELLUA_TIMEOUT");
+  if (timeout && *timeout) {
+    if (!ParseNumber(timeout, 1, INT32_MAX, &timeoutMs) || timeout[0] == '-' || timeout[0] == '0')
+      Fail(std::string("CELLUA_TIMEOUT must be a number of milliseconds, 1 or more (got '") + timeout + "')");
+    TimeoutText = timeout;
+  }
   ScreenPath = EnvPath("CELLUA_SCREEN");
   AttributesPath = EnvPath("CELLUA_ATTRS");
+  PicturePath = EnvPath("CELLUA_PNG");
+  std::string error;
+  if (!PicturePath.empty() && !picture::LoadFont(&error)) Fail(error);
   model::ModelInit(size, &kFrontend);
   OriginNs = model::MonotonicNanoseconds();
+  InstallSignalHandlers();
+  if (timeoutMs > 0) ArmAlarm(timeoutMs);
 }
 
 }  // namespace headless

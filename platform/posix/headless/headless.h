@@ -1,6 +1,8 @@
 // The headless console: the console model with no terminal. Input records
-// come from a text file (CELLUA_INPUT), and the active buffer's window can be
-// written out at exit as text (CELLUA_SCREEN) and attributes (CELLUA_ATTRS).
+// come from a text file (CELLUA_INPUT), and the active buffer's window is
+// written out as text (CELLUA_SCREEN), attributes (CELLUA_ATTRS) and a
+// picture (CELLUA_PNG) when the run ends, however it ends, and wherever the
+// record file asks for a dump.
 // docs/headless.md describes the formats.
 #pragma once
 
@@ -13,11 +15,17 @@
 
 namespace headless {
 
-// One scripted record and when it becomes visible, in milliseconds after
-// the console was created.
+// What a line of the record file asks for: a record to queue, or a dump of
+// the screen or the end of the run once the script has taken the records
+// before it.
+enum class Action { Queue, Dump, Quit };
+
+// One scripted line and when it falls due, in milliseconds after the console
+// was created.
 struct ScriptedRecord {
   int64_t dueMs = 0;
-  INPUT_RECORD record{};
+  Action action = Action::Queue;
+  INPUT_RECORD record{};  // for Action::Queue
 };
 
 // Parses a record file. On a malformed line returns false with its number

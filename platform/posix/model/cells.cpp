@@ -65,18 +65,35 @@ size_t ArrayIndex(COORD arraySize, COORD coord, const SMALL_RECT &region, int x,
   return ay * size_t(arraySize.X) + ax;
 }
 
-// A run from `start`: its first cell and how many cells of the `length`
-// asked for lie before the buffer's end. A start outside the buffer gives an
-// empty run.
+// A run from `start`: the `count` cells of the `length` asked for that lie
+// before the buffer's end, in reading order. Rows are stored as a ring, so
+// the run is at most two stretches of storage: `first` cells from `head`,
+// then the rest from the start of the storage. A start outside the buffer
+// gives an empty run.
 struct Run {
-  CHAR_INFO *cells = nullptr;
+  CHAR_INFO *head = nullptr;
+  DWORD first = 0;
+  CHAR_INFO *wrapped = nullptr;
   DWORD count = 0;
 };
 
+// Calls visit(cell, i) for the run's cells in order, one loop per stretch.
+template <class Visit>
+void EachCell(const Run &run, Visit visit) {
+  for (DWORD i = 0; i < run.first; ++i) visit(run.head[i], i);
+  for (DWORD i = run.first; i < run.count; ++i) visit(run.wrapped[i - run.first], i);
+}
+
 Run RunFrom(ScreenBuffer &screen, COORD start, DWORD length) {
   if (!screen.Contains(start.X, start.Y)) return {};
-  size_t first = size_t(start.Y) * size_t(screen.size.X) + size_t(start.X);
-  return {&screen.cells[first], DWORD(std::min<size_t>(length, screen.cells.size() - first))};
+  const size_t width = size_t(screen.size.X);
+  const size_t total = screen.storage.size();
+  const size_t logical = size_t(start.Y) * width + size_t(start.X);
+  const DWORD count = DWORD(std::min<size_t>(length, total - logical));
+  CHAR_INFO *head = &screen.At(start.X, start.Y);
+  const size_t stored = size_t(head - screen.storage.data());
+  const DWORD first = DWORD(std::min<size_t>(count, total - stored));
+  return {head, first, screen.storage.data(), count};
 }
 
 // The run from `start` in the screen buffer behind `h`; false, with the last
@@ -116,7 +133,8 @@ DWORD WriteCharacters(Run run, const char *text, DWORD length) {
     int cells = model::CellsOfCharacter(unicode::Decode(text + used, length - used, &n), halves);
     if (done + DWORD(cells) > run.count) break;
     for (int k = 0; k < cells; k++) {
-      CHAR_INFO &cell = run.cells[done++];
+      CHAR_INFO &cell = done < run.first ? run.head[done] : run.wrapped[done - run.first];
+      done++;
       cell.Char.UnicodeChar = halves[k].ch;
       cell.Attributes = WORD((cell.Attributes & ~kHalves) | halves[k].half);
     }
@@ -200,8 +218,16 @@ BOOL WINAPI ReadConsoleOutputCharacterA(HANDLE hConsoleOutput, LPSTR lpCharacter
                                         COORD dwReadCoord, LPDWORD lpNumberOfCharsRead) {
   Run run;
   if (!OpenRun(hConsoleOutput, GENERIC_READ, dwReadCoord, nLength, &run)) return FALSE;
+  if (model::CodePage() != model::kCodePageUtf8) {
+    EachCell(run, [=](CHAR_INFO &cell, DWORD i) { lpCharacter[i] = cell.Char.AsciiChar; });
+    Report(lpNumberOfCharsRead, run.count);
+    return TRUE;
+  }
+  std::vector<CHAR_INFO> cells;
+  EachCell(run, [&](CHAR_INFO &cell, DWORD) { cells.push_back(cell); });
   size_t taken;
-  Report(lpNumberOfCharsRead, DWORD(model::EncodeCells(run.cells, run.count, lpCharacter, nLength, &taken)));
+  Report(lpNumberOfCharsRead,
+         DWORD(model::EncodeCells(cells.data(), cells.size(), lpCharacter, nLength, &taken)));
   return TRUE;
 }
 
@@ -209,7 +235,7 @@ BOOL WINAPI ReadConsoleOutputAttribute(HANDLE hConsoleOutput, WORD *lpAttribute,
                                        COORD dwReadCoord, LPDWORD lpNumberOfAttrsRead) {
   Run run;
   if (!OpenRun(hConsoleOutput, GENERIC_READ, dwReadCoord, nLength, &run)) return FALSE;
-  for (DWORD i = 0; i < run.count; ++i) lpAttribute[i] = run.cells[i].Attributes;
+  EachCell(run, [=](CHAR_INFO &cell, DWORD i) { lpAttribute[i] = cell.Attributes; });
   Report(lpNumberOfAttrsRead, run.count);
   return TRUE;
 }
@@ -219,8 +245,8 @@ BOOL WINAPI WriteConsoleOutputCharacterA(HANDLE hConsoleOutput, LPCSTR lpCharact
   Run run;
   if (!OpenRun(hConsoleOutput, GENERIC_WRITE, dwWriteCoord, nLength, &run)) return FALSE;
   if (model::CodePage() != model::kCodePageUtf8) {
-    for (DWORD i = 0; i < run.count; ++i)
-      run.cells[i].Char.UnicodeChar = WCHAR((unsigned char)lpCharacter[i]);
+    EachCell(run,
+             [&](CHAR_INFO &cell, DWORD i) { cell.Char.UnicodeChar = WCHAR((unsigned char)lpCharacter[i]); });
     Report(lpNumberOfCharsWritten, run.count);
     return TRUE;
   }
@@ -232,7 +258,7 @@ BOOL WINAPI WriteConsoleOutputAttribute(HANDLE hConsoleOutput, const WORD *lpAtt
                                         COORD dwWriteCoord, LPDWORD lpNumberOfAttrsWritten) {
   Run run;
   if (!OpenRun(hConsoleOutput, GENERIC_WRITE, dwWriteCoord, nLength, &run)) return FALSE;
-  for (DWORD i = 0; i < run.count; ++i) run.cells[i].Attributes = lpAttribute[i];
+  EachCell(run, [=](CHAR_INFO &cell, DWORD i) { cell.Attributes = lpAttribute[i]; });
   Report(lpNumberOfAttrsWritten, run.count);
   return TRUE;
 }
@@ -242,7 +268,7 @@ BOOL WINAPI FillConsoleOutputCharacterA(HANDLE hConsoleOutput, CHAR cCharacter, 
   Run run;
   if (!OpenRun(hConsoleOutput, GENERIC_WRITE, dwWriteCoord, nLength, &run)) return FALSE;
   WCHAR c = model::CellFromByte(cCharacter);
-  for (DWORD i = 0; i < run.count; ++i) run.cells[i].Char.UnicodeChar = c;
+  EachCell(run, [=](CHAR_INFO &cell, DWORD) { cell.Char.UnicodeChar = c; });
   Report(lpNumberOfCharsWritten, run.count);
   return TRUE;
 }
@@ -251,7 +277,7 @@ BOOL WINAPI FillConsoleOutputAttribute(HANDLE hConsoleOutput, WORD wAttribute, D
                                        COORD dwWriteCoord, LPDWORD lpNumberOfAttrsWritten) {
   Run run;
   if (!OpenRun(hConsoleOutput, GENERIC_WRITE, dwWriteCoord, nLength, &run)) return FALSE;
-  for (DWORD i = 0; i < run.count; ++i) run.cells[i].Attributes = wAttribute;
+  EachCell(run, [=](CHAR_INFO &cell, DWORD) { cell.Attributes = wAttribute; });
   Report(lpNumberOfAttrsWritten, run.count);
   return TRUE;
 }

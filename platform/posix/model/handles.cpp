@@ -34,20 +34,21 @@ static constexpr WCHAR kCtrlC = 0x03;
 
 static void NotifyTitleChanged() {
   const Frontend *f = TheConsole().frontend;
-  if (f && f->TitleChanged) f->TitleChanged();
+  if (f && f->TitleChanged) WithMemory(f->TitleChanged);
 }
 
 static void NotifyInputModeChanged() {
   const Frontend *f = TheConsole().frontend;
-  if (f && f->InputModeChanged) f->InputModeChanged();
+  if (f && f->InputModeChanged) WithMemory(f->InputModeChanged);
 }
 
 // The process's command line, its arguments joined by single spaces.
 static std::string CommandLine() {
+  char chunk[4096];
   std::string text;
+  text.reserve(kMaxTitle + sizeof chunk);  // no allocation while the file is open
   int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
-    char chunk[4096];
     while (text.size() < kMaxTitle) {
       ssize_t n = read(fd, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
@@ -67,12 +68,18 @@ static std::string CommandLine() {
   return text;
 }
 
-// A console starts with the command line as its title.
-static void KnowTitles(Console &con) {
-  if (con.titlesKnown) return;
-  con.originalTitle = CommandLine();
-  con.title = con.originalTitle;
+// A console starts with the command line as its title. False when there is
+// no memory for the titles.
+static bool KnowTitles(Console &con) {
+  if (con.titlesKnown) return true;
+  if (!WithMemory([&] {
+        std::string title = CommandLine();
+        con.originalTitle = title;
+        con.title = std::move(title);
+      }))
+    return false;
   con.titlesKnown = true;
+  return true;
 }
 
 // Copies what fits of `text` into a caller's buffer of `size` characters,
@@ -208,14 +215,28 @@ HANDLE WINAPI CreateConsoleScreenBuffer(DWORD dwDesiredAccess, DWORD dwShareMode
   const ScreenBuffer &from = *con.active;
   COORD size{SHORT(from.window.Right - from.window.Left + 1),
              SHORT(from.window.Bottom - from.window.Top + 1)};
-  ScreenBuffer *b = NewScreenBuffer(size, SMALL_RECT{0, 0, SHORT(size.X - 1), SHORT(size.Y - 1)});
+  ScreenBuffer *b = nullptr;
+  if (!WithMemory([&] {
+        b = NewScreenBuffer(size, SMALL_RECT{0, 0, SHORT(size.X - 1), SHORT(size.Y - 1)});
+      })) {
+    NoMemory();
+    return INVALID_HANDLE_VALUE;
+  }
   b->attributes = from.attributes;
   b->popupAttributes = from.popupAttributes;
   std::copy(std::begin(from.palette), std::end(from.palette), b->palette);
   b->paletteChanged = from.paletteChanged;
   b->shareMode = dwShareMode & (FILE_SHARE_READ | FILE_SHARE_WRITE);
-  for (CHAR_INFO &cell : b->cells) cell.Attributes = b->attributes;
-  return NewHandle({ObjectKind::Screen, dwDesiredAccess & (GENERIC_READ | GENERIC_WRITE), b, -1});
+  for (CHAR_INFO &cell : b->storage) cell.Attributes = b->attributes;
+  HANDLE h = nullptr;
+  if (!WithMemory([&] {
+        h = NewHandle({ObjectKind::Screen, dwDesiredAccess & (GENERIC_READ | GENERIC_WRITE), b, -1});
+      })) {
+    CollectScreenBuffers();  // the buffer no handle names
+    NoMemory();
+    return INVALID_HANDLE_VALUE;
+  }
+  return h;
 }
 
 BOOL WINAPI SetConsoleActiveScreenBuffer(HANDLE hConsoleOutput) {
@@ -239,7 +260,10 @@ static Console *ConsoleForTitleRead(LPSTR buffer, DWORD size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  KnowTitles(con);
+  if (!KnowTitles(con)) {
+    NoMemory();
+    return nullptr;
+  }
   return &con;
 }
 
@@ -272,9 +296,9 @@ BOOL WINAPI SetConsoleTitleA(LPCSTR lpConsoleTitle) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  KnowTitles(con);
+  if (!KnowTitles(con)) return NoMemory();
   if (con.title.compare(0, std::string::npos, lpConsoleTitle, length) == 0) return TRUE;
-  con.title.assign(lpConsoleTitle, length);
+  if (!WithMemory([&] { con.title.assign(lpConsoleTitle, length); })) return NoMemory();
   NotifyTitleChanged();
   return TRUE;
 }
@@ -314,7 +338,7 @@ BOOL WINAPI ReadConsoleA(HANDLE hConsoleInput, LPVOID lpBuffer, DWORD nNumberOfC
     count = TakeCooked(*in, buffer, nNumberOfCharsToRead);
   } else if (in->mode & ENABLE_LINE_INPUT) {
     std::string line;
-    ok = ReadCookedLine(*in, &line);
+    if (!WithMemory([&] { ok = ReadCookedLine(*in, &line); })) ok = NoMemory();
     if (ok) {
       in->cooked = std::move(line);
       count = TakeCooked(*in, buffer, nNumberOfCharsToRead);

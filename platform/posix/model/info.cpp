@@ -36,23 +36,16 @@ static SMALL_RECT PlaceWindow(const ScreenBuffer &buffer, int left, int top, int
   return {SHORT(left), SHORT(top), SHORT(left + width - 1), SHORT(top + height - 1)};
 }
 
-void ResizeScreenBuffer(ScreenBuffer &buffer, COORD size) {
+bool ResizeScreenBuffer(ScreenBuffer &buffer, COORD size) {
   CHAR_INFO blank{};
   blank.Char.AsciiChar = ' ';
   blank.Attributes = buffer.attributes;
-  std::vector<CHAR_INFO> cells(size_t(size.X) * size_t(size.Y), blank);
-  int keepWidth = std::min(size.X, buffer.size.X);
-  int keepHeight = std::min(size.Y, buffer.size.Y);
-  for (int y = 0; y < keepHeight; y++) {
-    const CHAR_INFO *from = &buffer.cells[size_t(y) * size_t(buffer.size.X)];
-    std::copy(from, from + keepWidth, &cells[size_t(y) * size_t(size.X)]);
-  }
-  buffer.cells.swap(cells);
-  buffer.size = size;
+  if (!buffer.Reshape(size, blank)) return false;
   buffer.cursor.X = SHORT(std::min<int>(buffer.cursor.X, size.X - 1));
   buffer.cursor.Y = SHORT(std::min<int>(buffer.cursor.Y, size.Y - 1));
   const SMALL_RECT &w = buffer.window;
   buffer.window = PlaceWindow(buffer, w.Left, w.Top, WindowWidth(w), WindowHeight(w));
+  return true;
 }
 
 void ScrollWindowToCursor(ScreenBuffer &buffer) {
@@ -118,7 +111,8 @@ BOOL WINAPI SetConsoleScreenBufferInfoEx(HANDLE h, CONSOLE_SCREEN_BUFFER_INFOEX 
   if (!b) return FALSE;
   if (!info || info->cbSize != sizeof *info) return Fail(ERROR_INVALID_PARAMETER);
   if (!BufferSizeAllowed(info->dwSize)) return FALSE;
-  if (info->dwSize.X != b->size.X || info->dwSize.Y != b->size.Y) ResizeScreenBuffer(*b, info->dwSize);
+  if ((info->dwSize.X != b->size.X || info->dwSize.Y != b->size.Y) && !ResizeScreenBuffer(*b, info->dwSize))
+    return Fail(ERROR_NOT_ENOUGH_MEMORY);
   b->cursor.X = SHORT(std::clamp<int>(info->dwCursorPosition.X, 0, b->size.X - 1));
   b->cursor.Y = SHORT(std::clamp<int>(info->dwCursorPosition.Y, 0, b->size.Y - 1));
   b->attributes = info->wAttributes;
@@ -138,7 +132,7 @@ BOOL WINAPI SetConsoleScreenBufferSize(HANDLE h, COORD size) {
     return Fail(ERROR_INVALID_PARAMETER);
   }
   if (!BufferSizeAllowed(size)) return FALSE;
-  ResizeScreenBuffer(*b, size);
+  if (!ResizeScreenBuffer(*b, size)) return Fail(ERROR_NOT_ENOUGH_MEMORY);
   return TRUE;
 }
 

@@ -16,8 +16,9 @@ bool BufferSizeAllowed(COORD size);
 
 // Gives the buffer `size` cells, keeping the cells that still fit at their
 // coordinates; new cells are blanks in the current attributes. The cursor is
-// pulled inside and the window kept inside (moved first, then cut).
-void ResizeScreenBuffer(ScreenBuffer &buffer, COORD size);
+// pulled inside and the window kept inside (moved first, then cut). False,
+// with the buffer unchanged, when the memory for the new cells cannot be had.
+bool ResizeScreenBuffer(ScreenBuffer &buffer, COORD size);
 
 // The largest window this buffer can have: the smaller of its size and the
 // console's largest window, in each direction.

@@ -95,7 +95,12 @@ BOOL WINAPI WriteConsoleInputA(HANDLE hConsoleInput, const INPUT_RECORD *lpBuffe
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  in->records.insert(in->records.end(), lpBuffer, lpBuffer + nLength);
+  const size_t before = in->records.size();
+  if (!model::WithMemory([&] { in->records.insert(in->records.end(), lpBuffer, lpBuffer + nLength); })) {
+    in->records.resize(before);  // none of the records, as with no memory at all
+    *lpNumberOfEventsWritten = 0;
+    return model::NoMemory();
+  }
   *lpNumberOfEventsWritten = nLength;
   return TRUE;
 }

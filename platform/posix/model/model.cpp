@@ -71,6 +71,29 @@ InputBuffer *LookupInput(HANDLE h, DWORD access) {
   return HasAccess(*entry, access) ? &TheConsole().input : nullptr;
 }
 
+void ScreenBuffer::ScrollUp(CHAR_INFO blank) {
+  if (size.X <= 0 || size.Y <= 0) return;
+  CHAR_INFO *top = Row(0);
+  std::fill(top, top + size.X, blank);
+  firstRow = firstRow + 1 < size.Y ? firstRow + 1 : 0;
+}
+
+bool ScreenBuffer::Reshape(COORD newSize, CHAR_INFO blank) {
+  std::vector<CHAR_INFO> reshaped;
+  try {
+    reshaped.assign(size_t(newSize.X) * size_t(newSize.Y), blank);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  int keepWidth = std::min(newSize.X, size.X);
+  for (int y = 0; y < std::min(newSize.Y, size.Y); y++)
+    std::copy_n(Row(y), std::max(keepWidth, 0), &reshaped[size_t(y) * size_t(newSize.X)]);
+  storage.swap(reshaped);
+  size = newSize;
+  firstRow = 0;
+  return true;
+}
+
 ScreenBuffer *NewScreenBuffer(COORD size, SMALL_RECT window) {
   auto buffer = std::make_unique<ScreenBuffer>();
   buffer->size = size;
@@ -78,7 +101,7 @@ ScreenBuffer *NewScreenBuffer(COORD size, SMALL_RECT window) {
   CHAR_INFO blank{};
   blank.Char.AsciiChar = ' ';
   blank.Attributes = buffer->attributes;
-  buffer->cells.assign(size_t(std::max<int>(size.X, 0)) * size_t(std::max<int>(size.Y, 0)), blank);
+  buffer->storage.assign(size_t(std::max<int>(size.X, 0)) * size_t(std::max<int>(size.Y, 0)), blank);
   std::copy(std::begin(kDefaultPalette), std::end(kDefaultPalette), buffer->palette);
   ScreenBuffer *raw = buffer.get();
   TheConsole().buffers.push_back(std::move(buffer));
@@ -115,26 +138,41 @@ void ModelSetFileStdHandles() {
   con.created = true;
 }
 
-void QueueInput(const INPUT_RECORD &record) { TheConsole().input.records.push_back(record); }
+bool QueueInput(const INPUT_RECORD &record) {
+  return WithMemory([&] { TheConsole().input.records.push_back(record); });
+}
 
+BOOL NoMemory() {
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return FALSE;
+}
+
+// A front end's hook that runs out of memory has done what it could: the
+// input it could not decode is lost, the frame it could not draw is drawn by
+// a later present. The operation that called it goes on.
 void FrontendPoll() {
   const Frontend *f = TheConsole().frontend;
-  if (f && f->Poll) f->Poll();
+  if (f && f->Poll) WithMemory(f->Poll);
 }
 
 void FrontendWaitInput(int ms) {
   const Frontend *f = TheConsole().frontend;
-  if (f && f->WaitInput) f->WaitInput(ms);
+  if (f && f->WaitInput) WithMemory([&] { f->WaitInput(ms); });
 }
 
 void FrontendPresent(bool force) {
   const Frontend *f = TheConsole().frontend;
-  if (f && f->Present) f->Present(force);
+  if (f && f->Present) WithMemory([&] { f->Present(force); });
 }
 
 void FrontendShutdown() {
   const Frontend *f = TheConsole().frontend;
-  if (f && f->Shutdown) f->Shutdown();
+  if (f && f->Shutdown) WithMemory(f->Shutdown);
+}
+
+void FrontendReportKept() {
+  const Frontend *f = TheConsole().frontend;
+  if (f && f->ReportKept) WithMemory(f->ReportKept);
 }
 
 }  // namespace model

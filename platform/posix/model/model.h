@@ -14,6 +14,8 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,9 +27,15 @@ namespace model {
 // Windows 10 default console colours, as COLORREF (0x00BBGGRR).
 extern const COLORREF kDefaultPalette[16];
 
+// A screen buffer's cells are kept as a ring of rows: buffer row y is stored
+// at row (firstRow + y) mod size.Y of `storage`, so scrolling the whole buffer
+// up by a line moves `firstRow` and blanks one row instead of moving every
+// cell. A row's cells are contiguous; rows are not, so code that walks more
+// than one row goes through `Row` or `At`.
 struct ScreenBuffer {
   COORD size{};
-  std::vector<CHAR_INFO> cells;  // size.X * size.Y, row-major
+  std::vector<CHAR_INFO> storage;  // size.X * size.Y, rows in ring order
+  int firstRow = 0;                // where buffer row 0 is stored
   COORD cursor{};
   DWORD cursorSize = 25;
   bool cursorVisible = true;
@@ -42,8 +50,27 @@ struct ScreenBuffer {
   int handleCount = 0;  // open handles naming this buffer
   DWORD shareMode = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
-  CHAR_INFO &At(int x, int y) { return cells[size_t(y) * size_t(size.X) + size_t(x)]; }
+  // The first cell of row y (0 <= y < size.Y); the row's size.X cells follow.
+  CHAR_INFO *Row(int y) { return &storage[RowStart(y)]; }
+  const CHAR_INFO *Row(int y) const { return &storage[RowStart(y)]; }
+  CHAR_INFO &At(int x, int y) { return Row(y)[x]; }
+  const CHAR_INFO &At(int x, int y) const { return Row(y)[x]; }
+  // How many rows from row y on are stored one after another.
+  int RowsContiguousFrom(int y) const { return firstRow + y < size.Y ? size.Y - firstRow - y : size.Y - y; }
+  // Scrolls the whole buffer up by one row; the bottom row becomes `blank`.
+  void ScrollUp(CHAR_INFO blank);
+  // Gives the buffer `size` (both dimensions positive), keeping the cells
+  // that stay inside it; new cells are `blank`. False, with the buffer
+  // unchanged, when the memory for the new cells cannot be had.
+  bool Reshape(COORD newSize, CHAR_INFO blank);
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < size.X && y < size.Y; }
+
+ private:
+  size_t RowStart(int y) const {
+    int stored = firstRow + y;
+    if (stored >= size.Y) stored -= size.Y;
+    return size_t(stored) * size_t(size.X);
+  }
 };
 
 struct InputBuffer {
@@ -131,8 +158,28 @@ ScreenBuffer *NewScreenBuffer(COORD size, SMALL_RECT window);
 // Frees buffers that no handle names and that are not active.
 void CollectScreenBuffers();
 
-// Input queue: front ends append decoded records here.
-void QueueInput(const INPUT_RECORD &record);
+// Input queue: front ends append decoded records here. A record that finds
+// no memory is dropped (false), as a full queue would drop it.
+bool QueueInput(const INPUT_RECORD &record);
+
+// Runs `step` and tells whether it ran out of memory: the C++ allocations of
+// the model and the front ends fail by throwing, and no exception may leave
+// a platform operation or reach the script, so each operation that allocates
+// runs its allocating part through here and fails as Windows fails it.
+template <class Step>
+bool WithMemory(Step step) {
+  try {
+    step();
+    return true;
+  } catch (const std::bad_alloc &) {
+    return false;
+  } catch (const std::length_error &) {
+    return false;
+  }
+}
+
+// The failure of an operation short of memory: ERROR_NOT_ENOUGH_MEMORY, FALSE.
+BOOL NoMemory();
 
 // Writes bytes at the cursor in the buffer's current attributes, as
 // WriteConsoleA does under the buffer's output mode (processed control
@@ -236,5 +283,6 @@ void FrontendWaitInput(int ms);
 void FrontendPresent(bool force);
 // Called once at exit when a front end is attached.
 void FrontendShutdown();
+void FrontendReportKept();
 
 }  // namespace model

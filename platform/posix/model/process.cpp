@@ -1,10 +1,12 @@
 // Process services: standard handles, closing handles, debugger output, the
 // performance counter, sleeping and the system's message texts.
+#include <fcntl.h>
 #include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/posix/model/model.h"
@@ -23,6 +25,14 @@ int64_t MonotonicNanoseconds() {
 // A signal that wakes the sleep may be a resize or a continue after a stop:
 // the front end shows what they changed at once, not when the sleep ends.
 static void SleepNanoseconds(int64_t ns) {
+  const Frontend *f = TheConsole().frontend;
+  if (f && f->Sleep) {
+    // A front end that runs out of memory while it waits sleeps the rest
+    // without it.
+    int64_t until = MonotonicNanoseconds() + ns;
+    if (WithMemory([&] { f->Sleep(ns); })) return;
+    ns = std::max<int64_t>(until - MonotonicNanoseconds(), 0);
+  }
   int64_t until = MonotonicNanoseconds() + ns;
   timespec ts{time_t(until / 1'000'000'000), long(until % 1'000'000'000)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) FrontendPresent(true);
@@ -82,6 +92,21 @@ static bool HasInserts(const char *text) {
   return false;
 }
 
+// Where the debugger output goes: the file CELLUA_DEBUG names (appended,
+// opened on first use), else standard error when it is no terminal
+// (2>debug.log); -1 drops it, as with no debugger attached. Each call is one
+// unbuffered write, so `tail -f` sees every line as it is written.
+static int DebugOutputFd() {
+  static int fd = -2;
+  if (fd != -2) return fd;
+  const char *path = getenv("CELLUA_DEBUG");
+  if (path && *path)
+    fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  else
+    fd = isatty(STDERR_FILENO) ? -1 : STDERR_FILENO;
+  return fd;
+}
+
 }  // namespace model
 
 HANDLE WINAPI GetStdHandle(DWORD nStdHandle) {
@@ -115,11 +140,10 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
   return TRUE;
 }
 
-// With standard error on the terminal nobody is listening, as with no
-// debugger attached; redirected (2>debug.log) it collects the output.
 void WINAPI OutputDebugStringA(LPCSTR lpOutputString) {
-  if (!lpOutputString || isatty(STDERR_FILENO)) return;
-  model::WriteAll(STDERR_FILENO, lpOutputString, strlen(lpOutputString));
+  const int fd = model::DebugOutputFd();
+  if (!lpOutputString || fd < 0) return;
+  model::WriteAll(fd, lpOutputString, strlen(lpOutputString));
 }
 
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER *lpFrequency) {

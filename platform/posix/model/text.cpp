@@ -13,12 +13,10 @@ static constexpr WORD kValidAttributes = 0xDFFF;
 static constexpr int kTabWidth = 8;
 
 void ScrollBufferUp(ScreenBuffer &b) {
-  size_t width = size_t(b.size.X);
-  std::move(b.cells.begin() + ptrdiff_t(width), b.cells.end(), b.cells.begin());
   CHAR_INFO blank{};
   blank.Char.AsciiChar = ' ';
   blank.Attributes = b.attributes;
-  std::fill(b.cells.end() - ptrdiff_t(width), b.cells.end(), blank);
+  b.ScrollUp(blank);
 }
 
 static void NewLine(ScreenBuffer &b) {

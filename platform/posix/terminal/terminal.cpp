@@ -12,14 +12,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/posix/cp437.h"
+#include "platform/posix/display.h"
 #include "platform/posix/glyphs.h"
 #include "platform/posix/model/model.h"
+#include "platform/posix/picture.h"
+#include "platform/posix/reports.h"
 #include "platform/posix/terminal/decoder.h"
 #include "platform/posix/terminal/input.h"
 #include "platform/posix/terminal/render.h"
@@ -45,8 +49,8 @@ static constexpr std::string_view kPopTitle = CSI "23;0t";         // the saved 
 
 namespace {
 
-int OutFd = -1;  // the terminal: standard output
-int InFd = -1;   // standard input when it is the terminal too
+int OutFd = -1;  // the terminal: standard output, or the controlling terminal
+int InFd = -1;   // the same for input; -1 when there is none
 termios Saved{};
 termios Raw{};
 int WakePipe[2] = {-1, -1};  // signal handlers wake a waiting poll through it
@@ -63,6 +67,10 @@ size_t TakeLength = 0;
 char GiveBytes[sizeof TakeBytes];
 size_t GiveLength = 0;
 std::string ExtraOn, ExtraOff;
+// The run's error reports as the normal screen shows them after the last
+// give back, kept up to date so that a signal handler only writes them.
+std::string ReportText;
+bool ReportColour = true;
 
 const int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 sigset_t HandledSignals;  // those whose handlers take or give back the terminal
@@ -83,6 +91,7 @@ constexpr int64_t kMinPresentInterval = 1'000'000'000 / 250;
 
 void Append(char *buffer, size_t *length, std::string_view bytes) {
   size_t n = std::min(bytes.size(), sizeof TakeBytes - *length);
+  if (n == 0) return;  // an empty view may have no data at all
   memcpy(buffer + *length, bytes.data(), n);
   *length += n;
 }
@@ -141,7 +150,8 @@ void Take() {
 
 // Async-signal-safe: the restore bytes, then `after` on the normal screen
 // while output is still raw, then the saved modes. After the `last` give
-// back a continue no longer takes the terminal.
+// back a continue no longer takes the terminal, and the run's error reports
+// follow `after`.
 void GiveBack(std::string_view after, bool last) {
   HoldSignals hold;
   if (last) Attached = 0;
@@ -149,7 +159,13 @@ void GiveBack(std::string_view after, bool last) {
   Taken = 0;
   WriteAll(GiveBytes, GiveLength);
   WriteAll(after.data(), after.size());
+  if (last) WriteAll(ReportText.data(), ReportText.size());
   tcsetattr(OutFd, TCSADRAIN, &Saved);
+}
+
+void RebuildReportText() {
+  HoldSignals hold;
+  ReportText = reports::Summary(Cols, Rows, ReportColour);
 }
 
 // The terminal went away (hang-up, write or read errors): nothing can be
@@ -298,49 +314,14 @@ void ReadTerminalSize() {
     con.fontSize = COORD{SHORT(ws.ws_xpixel / ws.ws_col), SHORT(ws.ws_ypixel / ws.ws_row)};
 }
 
-// Keeps the cells top-left; new cells are blanks in the buffer's attributes.
-void ResizeBuffer(model::ScreenBuffer &b, COORD size) {
-  CHAR_INFO blank{};
-  blank.Char.AsciiChar = ' ';
-  blank.Attributes = b.attributes;
-  std::vector<CHAR_INFO> cells(size_t(size.X) * size_t(size.Y), blank);
-  for (int y = 0; y < std::min(b.size.Y, size.Y); y++)
-    std::copy_n(&b.cells[size_t(y) * size_t(b.size.X)], std::min(b.size.X, size.X),
-                &cells[size_t(y) * size_t(size.X)]);
-  b.cells.swap(cells);
-  b.size = size;
-  b.cursor.X = SHORT(std::min<int>(b.cursor.X, size.X - 1));
-  b.cursor.Y = SHORT(std::min<int>(b.cursor.Y, size.Y - 1));
-}
-
 // The window follows the terminal within its buffer; a buffer the size of
 // its window follows too, and says so when the script asked for window input.
 void ApplyResize() {
   Resized = 0;
   ReadTerminalSize();
-  model::Console &con = model::TheConsole();
+  if (reports::Total() > 0) RebuildReportText();
   render::Invalidate(Screen);
-  model::NoteScreenChange();
-  model::ScreenBuffer *b = con.active;
-  if (!b) return;
-  int ww = b->window.Right - b->window.Left + 1, wh = b->window.Bottom - b->window.Top + 1;
-  if (ww == Cols && wh == Rows) return;
-  if (b->size.X == ww && b->size.Y == wh) {
-    ResizeBuffer(*b, COORD{SHORT(Cols), SHORT(Rows)});
-    b->window = SMALL_RECT{0, 0, SHORT(Cols - 1), SHORT(Rows - 1)};
-    if (con.input.mode & ENABLE_WINDOW_INPUT) {
-      INPUT_RECORD r{};
-      r.EventType = WINDOW_BUFFER_SIZE_EVENT;
-      r.Event.WindowBufferSizeEvent.dwSize = b->size;
-      model::QueueInput(r);
-    }
-    return;
-  }
-  ww = std::min<int>(Cols, b->size.X);
-  wh = std::min<int>(Rows, b->size.Y);
-  int left = std::min<int>(b->window.Left, b->size.X - ww);
-  int top = std::min<int>(b->window.Top, b->size.Y - wh);
-  b->window = SMALL_RECT{SHORT(left), SHORT(top), SHORT(left + ww - 1), SHORT(top + wh - 1)};
+  display::FollowDisplaySize(COORD{SHORT(Cols), SHORT(Rows)});
 }
 
 bool MakeFrame(render::Frame &f) {
@@ -349,7 +330,9 @@ bool MakeFrame(render::Frame &f) {
   if (!b) return false;
   const SMALL_RECT &w = b->window;
   int ww = w.Right - w.Left + 1, wh = w.Bottom - w.Top + 1;
-  if (ww == Cols && wh == Rows) {
+  // The window's cells are read in place when its rows lie one after another
+  // in the buffer's storage (they do unless the ring wraps inside it).
+  if (ww == Cols && wh == Rows && b->RowsContiguousFrom(w.Top) >= wh) {
     f.cells = &b->At(w.Left, w.Top);
     f.stride = b->size.X;
   } else {
@@ -384,13 +367,25 @@ void Present(bool force) {
     render::Invalidate(Screen);
     force = true;
   }
+  // The limit holds back bursts of changes, not the first after a quiet
+  // spell: only a present that wrote counts.
   int64_t now = model::MonotonicNanoseconds();
   if (!force && now - LastPresentNs < kMinPresentInterval) return;
+  // A frame that runs out of memory half drawn leaves the renderer unsure of
+  // what the terminal shows: the next one draws everything.
   render::Frame f;
-  if (!MakeFrame(f)) return;
-  LastPresentNs = now;
+  bool made = false;
   Out.clear();
-  render::Present(Screen, f, Out);
+  if (!model::WithMemory([&] {
+        made = MakeFrame(f);
+        if (made) render::Present(Screen, f, Out);
+      })) {
+    render::Invalidate(Screen);
+    Out.clear();
+    return;
+  }
+  if (!made) return;
+  if (!Out.empty()) LastPresentNs = now;
   if (!SyncSent && Out.find("\x1b[?2026h") != std::string::npos) {
     HoldSignals hold;
     SyncSent = true;
@@ -435,6 +430,28 @@ void WaitInput(int ms) {
   if (p[0].revents & POLLIN) DrainWakePipe();
   PollInput();
   if (Resized || Resumed) Present(true);
+}
+
+// The script sleeps: input is read as it arrives, and a lone Escape's
+// timeout runs meanwhile, so neither waits for the sleep to end. A signal
+// that wakes the wait (a resize, a continue) is shown at once.
+void SleepTakingInput(int64_t ns) {
+  int64_t until = model::MonotonicNanoseconds() + ns;
+  for (;;) {
+    int64_t left = until - model::MonotonicNanoseconds();
+    if (left <= 0) return;
+    if (InFd >= 0) {
+      int tick = terminal_input::WaitLimit(-1, terminal_input::NowMs());
+      if (tick >= 0) left = std::min(left, int64_t(tick) * 1'000'000 + 1'000'000);
+    }
+    timespec ts{time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
+    pollfd p[2] = {{WakePipe[0], POLLIN, 0}, {InFd, POLLIN, 0}};
+    int ready = ppoll(p, InFd >= 0 ? 2 : 1, &ts, nullptr);
+    if (ready < 0 && errno != EINTR) return;
+    if (p[0].revents & POLLIN) DrainWakePipe();
+    PollInput();
+    if (Resized || Resumed || ready < 0) Present(true);
+  }
 }
 
 void InputModeChanged() {
@@ -495,29 +512,60 @@ void RestoreAfterReleases() {
   TerminalRestore();
 }
 
+std::string PicturePath;  // CELLUA_PNG: the last frame as a picture
+
+// Once the terminal is given back, so the report of a failure shows. A
+// picture asked for and not written fails the run.
+void WritePicture() {
+  model::ScreenBuffer *b = model::TheConsole().active;
+  std::string error;
+  if (PicturePath.empty() || !b || picture::WriteScreen(PicturePath.c_str(), *b, &error)) return;
+  fprintf(stderr, "cellua: %s\n", error.c_str());
+  fflush(nullptr);
+  _exit(1);
+}
+
 void Shutdown() {
   Present(true);
   SwallowReleases();
   GiveBack(Taken ? PrintedText() : std::string(), true);
+  WritePicture();
 }
 
-const model::Frontend kFrontend = {PollInput, WaitInput, Present, InputModeChanged, TitleChanged, Shutdown};
+const model::Frontend kFrontend = {PollInput,    WaitInput, Present,           InputModeChanged,
+                                   TitleChanged, Shutdown,  RebuildReportText, SleepTakingInput};
 
 void WriteNow(std::string_view bytes) {
   if (Taken && !WriteAll(bytes.data(), bytes.size())) Gone();
 }
 
+// A program whose standard output or input goes elsewhere (a file, a pipe)
+// still has the terminal it was started from, as full-screen programs do.
+int ControllingTerminal() {
+  static int fd = -2;
+  if (fd == -2) fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return fd;
+}
+
 }  // namespace
 
 bool TerminalAttach() {
-  if (!isatty(STDOUT_FILENO) || tcgetattr(STDOUT_FILENO, &Saved) != 0) return false;
-  OutFd = STDOUT_FILENO;
-  InFd = isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
+  OutFd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : ControllingTerminal();
+  if (OutFd < 0 || tcgetattr(OutFd, &Saved) != 0) return false;
+  const char *picturePath = getenv("CELLUA_PNG");
+  PicturePath = picturePath ? picturePath : "";
+  std::string error;
+  if (!PicturePath.empty() && !picture::LoadFont(&error)) {
+    fprintf(stderr, "cellua: %s\n", error.c_str());
+    exit(1);
+  }
+  InFd = isatty(STDIN_FILENO) ? STDIN_FILENO : ControllingTerminal();
   winsize ws{};
   if (ioctl(OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
     Cols = std::min<int>(ws.ws_col, 0x7FFF), Rows = std::min<int>(ws.ws_row, 0x7FFF);
   model::ModelInit(COORD{SHORT(Cols), SHORT(Rows)}, &kFrontend);
-  // Input from elsewhere is no console input, as on Windows.
+  // Without a terminal to read there is no console input, as on Windows
+  // with input from elsewhere.
   if (InFd < 0)
     model::TheConsole().stdIn = model::NewHandle({model::ObjectKind::File, GENERIC_READ, nullptr, 0});
   ReadTerminalSize();
@@ -531,6 +579,7 @@ bool TerminalAttach() {
   Screen.unicode = model::CodePage() == model::kCodePageUtf8;
   decoder::SetUnicodeCharacters(Screen.unicode);
   Screen.mode = ChooseColourMode();
+  ReportColour = getenv("NO_COLOR") == nullptr;
   ChooseFeatures(Screen);
   BuildSequences();
   Attached = 1;

@@ -8,10 +8,11 @@
 
 namespace terminal {
 
-// When standard output is a terminal, makes it the console: raw mode, the
+// Makes the terminal the console: standard output when it is a terminal,
+// else the controlling terminal (/dev/tty); input likewise. Raw mode, the
 // alternate screen, the terminal's size as the buffer and window size, its
 // old title saved, and every way out of the process giving it back as it
-// was. Returns false, changing nothing, when standard output is no terminal.
+// was. Returns false, changing nothing, when there is no terminal.
 bool TerminalAttach();
 
 // The input side's modes, replacing those set before: `on` is written each
