@@ -274,7 +274,7 @@ struct ScrollPlan {
 };
 
 bool RowUnchanged(const Screen &s, const Frame &f, int y) {
-  return RowShows(f.cells + size_t(y) * size_t(f.stride), &s.front[size_t(y) * size_t(s.width)], s.width);
+  return RowShows(s, f.cells + size_t(y) * size_t(f.stride), &s.front[size_t(y) * size_t(s.width)], s.width);
 }
 
 // The scroll that puts most changed rows back in place. The rows that move
