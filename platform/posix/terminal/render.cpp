@@ -58,8 +58,7 @@ const GlyphBytes *Glyphs() {
   return table.g;
 }
 
-uint32_t ShownAt(const Screen &s, const CHAR_INFO *row, int width, int x) {
-  if (!s.unicode) return Shown(row[x]);
+uint32_t ShownUnicodeAt(const CHAR_INFO *row, int width, int x) {
   uint32_t w = ShownUnicode(row[x]);
   if (!(w & (uint32_t(COMMON_LVB_LEADING_BYTE | COMMON_LVB_TRAILING_BYTE) << 16))) return w;
   glyphs::Glyph g = glyphs::CellGlyph(row, width, x, true);

@@ -43,7 +43,10 @@ inline uint32_t ShownUnicode(const CHAR_INFO &c) {
 
 // Cell x of a row as the terminal shows it. Under UTF-8 a half of a wide
 // character without its other half shows as a blank.
-uint32_t ShownAt(const Screen &s, const CHAR_INFO *row, int width, int x);
+uint32_t ShownUnicodeAt(const CHAR_INFO *row, int width, int x);
+inline uint32_t ShownAt(const Screen &s, const CHAR_INFO *row, int width, int x) {
+  return s.unicode ? ShownUnicodeAt(row, width, x) : Shown(row[x]);
+}
 
 inline bool IsBlank(uint32_t w) { return (w & (kUnderlineBit | kReverseBit | 0xFFFF)) == ' '; }
 inline int FgIndex(uint32_t w) { return (w >> 16) & 15; }
