@@ -430,7 +430,6 @@ static void EndIfAsked() {
   if (why != 0) EndWithSignal(why);
 }
 
-
 // Only async-signal-safe calls here, except for a signal the process sent
 // itself (the console's own Ctrl+C, raised inside a read): the run is then in
 // our code, not in the middle of the script, and ends at once.
