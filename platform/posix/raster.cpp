@@ -1,6 +1,7 @@
 #include "platform/posix/raster.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace raster {
 
@@ -43,22 +44,26 @@ CellLook LookOf(const model::ScreenBuffer &b, const font::Font &font, int x, int
 }
 
 // The underscore is the glyph's bottom row in the foreground colour; the
-// cursor inverts the rows it covers, so it shows on any colours.
+// cursor inverts the rows it covers, so it shows on any colours. Each glyph
+// row is drawn once and copied to the rows that scale it up.
 void DrawCell(const font::Font &font, const CellLook &look, int scale, uint32_t *origin, size_t pitch) {
   const uint8_t *glyph = font.Glyph(look.glyph);
+  const uint32_t fg = look.fg, bg = look.bg;
+  const size_t rowBytes = size_t(font.width * scale) * sizeof(uint32_t);
   for (int gy = 0; gy < font.height; gy++) {
-    bool underline = look.underscore && gy == font.height - 1;
-    bool cursor = gy >= font.height - look.cursorRows;
-    for (int sy = 0; sy < scale; sy++) {
-      auto *row =
-          reinterpret_cast<uint32_t *>(reinterpret_cast<char *>(origin) + size_t(gy * scale + sy) * pitch);
-      for (int gx = 0; gx < font.width; gx++) {
-        bool ink = underline || glyph[gy * font.width + gx];
-        if (cursor) ink = !ink;
-        uint32_t pixel = ink ? look.fg : look.bg;
-        std::fill_n(row + gx * scale, scale, pixel);
-      }
+    const uint8_t *bits = glyph + gy * font.width;
+    const uint8_t underline = look.underscore && gy == font.height - 1;
+    const uint8_t cursor = gy >= font.height - look.cursorRows;
+    auto *row = reinterpret_cast<uint32_t *>(reinterpret_cast<char *>(origin) + size_t(gy * scale) * pitch);
+    if (scale == 1) {
+      for (int gx = 0; gx < font.width; gx++)
+        row[gx] = ((underline || bits[gx]) != cursor) ? look.fg : look.bg;
+    } else {
+      for (int gx = 0; gx < font.width; gx++)
+        std::fill_n(row + gx * scale, scale, ((bits[gx] | underline) ^ cursor) ? fg : bg);
     }
+    for (int sy = 1; sy < scale; sy++)
+      std::memcpy(reinterpret_cast<char *>(row) + size_t(sy) * pitch, row, rowBytes);
   }
 }
 

@@ -123,13 +123,14 @@ TEST(ReportsAfterTheRun, UpdateFailingEveryFrameIsOneEntry) {
   ASSERT_TRUE(pty.WaitForText("update fails")) << pty.vt.Text();
   timespec start{}, end{};
   clock_gettime(CLOCK_MONOTONIC, &start);
-  const size_t before = pty.output.size();
+  const size_t before = pty.output.size(), readsBefore = pty.reads;
   pty.Pump(500);
   clock_gettime(CLOCK_MONOTONIC, &end);
   const std::string during = pty.output.substr(before);
   const double ms = double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
   // At most 250 presents a second, with a few of slack for the edges.
-  EXPECT_LE(double(Count(during, "\x1b[?2026h")), ms / 4 + 5) << ms << " ms";
+  // (A small present is one write without synchronized-update brackets.)
+  EXPECT_LE(double(pty.reads - readsBefore), ms / 4 + 5) << ms << " ms";
   pty.Type("q");
   EXPECT_TRUE(Exited(pty.Wait(), 0));
   const std::string text = pty.vt.Text();

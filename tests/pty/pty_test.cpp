@@ -124,6 +124,25 @@ TEST(Terminal, PaletteEntryRedefinesTheTerminalsSlot) {
   r.pty.Type("q");
   r.pty.Wait();
   EXPECT_TRUE(Restored(r.pty));
+  EXPECT_EQ(r.pty.vt.queries, 16) << "every slot asked for once";
+  EXPECT_NE(r.pty.output.rfind("\x1b]104;4\a\x1b]4;4;#0000ee\a"), std::string::npos)
+      << "the slot goes back to the colour the terminal told";
+}
+
+// A terminal that answers no palette query may not redefine slots either:
+// after a short wait a changed entry no longer redefines one.
+TEST(Terminal, PaletteUnansweredShowsEntriesWithoutRedefiningSlots) {
+  Cellua r("loop.lua");
+  r.pty.vt.answersPalette = false;
+  ASSERT_TRUE(r.pty.WaitForText(kReady));
+  r.pty.Pump(400);
+  r.pty.Type("p");
+  r.pty.Pump(200);
+  EXPECT_TRUE(r.pty.vt.slots.empty());
+  EXPECT_EQ(r.pty.output.find("\x1b]4;4;#"), std::string::npos);
+  r.pty.Type("q");
+  r.pty.Wait();
+  EXPECT_TRUE(Restored(r.pty));
 }
 
 // A script that never waits gets a bounded number of presents, and the
@@ -134,10 +153,8 @@ TEST(Terminal, PresentsAreRateLimitedButNeverStale) {
   r.pty.Pump(50);
   std::string done = r.pty.vt.Row(1).substr(5, 8);
   EXPECT_EQ(r.pty.vt.Row(0).substr(0, 8), done);
-  size_t presents = 0;
-  for (size_t at = r.pty.output.find("\x1b[?2026h"); at != std::string::npos;
-       at = r.pty.output.find("\x1b[?2026h", at + 1))
-    presents++;
+  // Small presents carry no synchronized-update brackets: each is one write.
+  size_t presents = r.pty.reads;
   EXPECT_GT(std::stoi(done), 1000) << "the script ran freely";
   EXPECT_LE(presents, 250u) << "half a second of drawing";
   r.pty.Signal(SIGTERM);

@@ -301,6 +301,25 @@ TEST(Render, SlotRedefinedBeforeTheScreenWasForgottenComesBack) {
   EXPECT_TRUE(r.Shows());
 }
 
+// One OSC 4 per entry in the short form (some terminals take only the
+// first of several pairs); going back, OSC 104 for the slot and then the
+// colour the terminal said it had, for terminals that ignore OSC 104.
+TEST(Render, EachSlotIsDefinedAloneAndGivenBackExactly) {
+  Rig r(20, 5);
+  r.Present();
+  r.screen.slotOriginal[4] = 0xEE0000;  // entry 4 (red) is ANSI slot 1
+  r.win.palette[1] = 0x563412;
+  r.win.palette[4] = 0x0000FF;
+  r.win.changed = 1 << 1 | 1 << 4;
+  r.Present();
+  EXPECT_NE(r.out.find("\x1b]4;4;#123456\a\x1b]4;1;#ff0000\a"), std::string::npos) << r.out;
+  r.win.palette[1] = model::kDefaultPalette[1];
+  r.win.palette[4] = model::kDefaultPalette[4];
+  r.win.changed = 0;
+  r.Present();
+  EXPECT_NE(r.out.find("\x1b]104;4\a\x1b]104;1\a\x1b]4;1;#0000ee\a"), std::string::npos) << r.out;
+}
+
 TEST(Render, ScrollUsesTheTerminalsScrolling) {
   for (int dir : {1, -1}) {
     Rig r(80, 25);
@@ -320,6 +339,40 @@ TEST(Render, ScrollUsesTheTerminalsScrolling) {
     EXPECT_TRUE(r.Shows());
     EXPECT_LT(bytes, 200u) << "direction " << dir;
   }
+}
+
+// Rows that scroll between rows that stay (a status line) scroll inside a
+// scroll region, which is given back to the whole screen at once.
+TEST(Render, BandBetweenFixedRowsScrollsInARegion) {
+  Rig r(80, 25);
+  for (int y = 0; y < 25; y++)
+    for (int x = 0; x < 80; x++)
+      r.win.At(x, y) =
+          y == 24 ? Window::Cell('s', 0x70) : Window::Cell('a' + (x * 3 + y * 5) % 26, 1 + (x + y) % 15);
+  r.win.cursorVisible = false;
+  r.Present();
+  std::vector<CHAR_INFO> old = r.win.cells;
+  for (int y = 0; y < 24; y++)
+    for (int x = 0; x < 80; x++)
+      r.win.At(x, y) = y < 23 ? old[size_t(y + 1) * 80 + size_t(x)] : Window::Cell('-', 0x2E);
+  size_t bytes = r.Present();
+  EXPECT_TRUE(r.Shows());
+  EXPECT_NE(r.out.find("\x1b[1;24r\x1b[S\x1b[r"), std::string::npos) << r.out;
+  EXPECT_LT(bytes, 120u);
+}
+
+// A present small enough to reach the terminal in one read goes out
+// without synchronized-update brackets; a large one keeps them.
+TEST(Render, OnlyLargePresentsAreSynchronized) {
+  Rig r(80, 25);
+  Pattern(r.win);
+  r.Present();
+  EXPECT_EQ(r.out.rfind("\x1b[?2026h", 0), 0u) << "the first screen";
+  EXPECT_EQ(r.out.substr(r.out.size() - 8), "\x1b[?2026l");
+  r.win.At(5, 5) = Window::Cell('Z', 0x07);
+  r.Present();
+  EXPECT_EQ(r.out.find("\x1b[?2026"), std::string::npos) << r.out;
+  EXPECT_TRUE(r.Shows());
 }
 
 TEST(Render, CursorFollowsTheConsoleCursor) {

@@ -60,7 +60,7 @@ class XServer {
     }
   }
 
-  static constexpr int kWidth = 1280, kHeight = 1024;
+  static constexpr int kWidth = 1920, kHeight = 1200;
 
  private:
   XServer() {

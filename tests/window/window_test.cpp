@@ -351,12 +351,12 @@ TEST(WindowSize, ResizingTheWindowResizesTheBufferInWholeCells) {
 }
 
 // GetCurrentFont gives the cell size in pixels, GetLargestWindowSize what
-// fits the 1280x1024 screen in such cells.
+// fits the 1920x1200 screen in such cells.
 TEST(WindowSize, FontAndLargestWindowFollowTheScale) {
   struct Case {
     const char *scale;
     const char *ready;
-  } cases[] = {{"1", "ready 80 25 font 8 16 largest 160 64"}, {"2", "ready 80 25 font 16 32 largest 80 32"}};
+  } cases[] = {{"1", "ready 80 25 font 8 16 largest 240 75"}, {"2", "ready 80 25 font 16 32 largest 120 37"}};
   for (const Case &c : cases) {
     WindowApp app;
     ASSERT_TRUE(app.Start(RecordsArgv(), {std::string("CELLUA_SCALE=") + c.scale}));

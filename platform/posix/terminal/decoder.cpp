@@ -732,13 +732,55 @@ size_t Decoder::ParseString(std::string_view in, bool flush, std::vector<INPUT_R
       skipping_ = Skip::String;
       return i;
     }
-    if (in[i] == kBel) return i + 1;
+    if (in[i] == kBel) {
+      StringReply(in[1], in.substr(2, i - 2));
+      return i + 1;
+    }
     if (in[i] != kEsc) continue;
     if (i + 1 == in.size()) break;
-    return in[i + 1] == '\\' ? i + 2 : i;  // ESC \ is ST; another ESC cuts the string off
+    if (in[i + 1] != '\\') return i;          // another ESC cuts the string off
+    StringReply(in[1], in.substr(2, i - 2));  // ESC \ is ST
+    return i + 2;
   }
   if (!flush) return 0;
   return in.size() == 2 ? AltKey(in[1], out) : in.size();
+}
+
+// One hexadecimal colour component of 1 to 4 digits, scaled to 8 bits.
+static int ColourComponent(std::string_view digits) {
+  if (digits.empty() || digits.size() > 4) return -1;
+  int v = 0;
+  for (char c : digits) {
+    if (!isxdigit(static_cast<unsigned char>(c))) return -1;
+    v = v * 16 + (isdigit(static_cast<unsigned char>(c)) ? c - '0' : (tolower(c) - 'a' + 10));
+  }
+  int bits = 4 * int(digits.size());
+  return bits >= 8 ? v >> (bits - 8) : v * 17;
+}
+
+// The answer to a palette query, OSC 4 ; i ; rgb:r/g/b: slot i's colour.
+void Decoder::StringReply(char introducer, std::string_view body) {
+  if (introducer != ']' || body.substr(0, 2) != "4;") return;
+  body.remove_prefix(2);
+  size_t semi = body.find(';');
+  if (semi == std::string_view::npos || semi == 0 || semi > 3) return;
+  int slot = 0;
+  for (char c : body.substr(0, semi)) {
+    if (!isdigit(static_cast<unsigned char>(c))) return;
+    slot = slot * 10 + (c - '0');
+  }
+  std::string_view colour = body.substr(semi + 1);
+  if (slot >= 16 || colour.substr(0, 4) != "rgb:") return;
+  colour.remove_prefix(4);
+  int rgb[3];
+  for (int c = 0; c < 3; c++) {
+    size_t slash = c < 2 ? colour.find('/') : colour.size();
+    if (slash == std::string_view::npos) return;
+    rgb[c] = ColourComponent(colour.substr(0, slash));
+    if (rgb[c] < 0) return;
+    colour.remove_prefix(std::min(colour.size(), slash + 1));
+  }
+  replies_.palette[slot] = rgb[0] | rgb[1] << 8 | rgb[2] << 16;
 }
 
 // Skips the rest of an over-long sequence: a CSI up to its final byte, a

@@ -84,6 +84,10 @@ struct Screen {
   bool coloursKnown = false;
   uint16_t slotsSet = 0;  // Palette mode: entries whose terminal slot we redefined
   COLORREF slots[16]{};
+  // Each entry's slot as the terminal had it before we changed it (0xBBGGRR,
+  // -1 unknown), from its answer to a query: what a reset brings back, for
+  // terminals that reset to their theme or not at all.
+  int32_t slotOriginal[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
   bool titleKnown = false;
   std::string title;  // the console title as last sent
@@ -102,6 +106,12 @@ void Present(Screen &screen, const Frame &frame, std::string &out);
 // given back and taken again): the next present redraws everything, and
 // defines again or resets every palette slot it had redefined.
 void Invalidate(Screen &screen);
+
+// Appends OSC 4 defining ANSI palette slot `ansi` as `rgb` (0xBBGGRR).
+void DefineSlot(int ansi, COLORREF rgb, std::string &out);
+// Appends what gives entry `i`'s slot back: OSC 104 for it, then its
+// original colour where the terminal told it.
+void RestoreSlot(const Screen &screen, int i, std::string &out);
 
 // The ANSI palette index (red bit 0, blue bit 2) of a console colour index
 // (blue bit 0, red bit 2); the intensity bit stays bit 3.
