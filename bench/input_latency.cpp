@@ -1,6 +1,7 @@
 // Input latency in a real pty: from the byte a terminal sends to the change
 // it brings on the screen, for cellua and for ncurses in the same run.
 //   ./build/bench/bench_input_latency [samples]
+//   CELLUA_BENCH_EXE=other/cellua ./build/bench/bench_input_latency
 // A letter: the program shows the key at once. A lone Escape: it shows a
 // mark once the Escape timeout tells the key from a sequence (cellua 25 ms,
 // ncurses with ESCDELAY 25). Each program runs in a busy loop and in a loop
@@ -105,7 +106,9 @@ Figures Measure(const Peer &peer, bool escape, int samples, const std::string &s
     setenv("TERM", "xterm-256color", 1);
     unsetenv("COLORTERM");
     if (!peer.cellua) RunNcurses(peer.sleeps);
-    execl(CELLUA_EXE, CELLUA_EXE, scriptPath.c_str(), peer.sleeps ? "sleep" : "busy", (char *)nullptr);
+    // CELLUA_BENCH_EXE measures another build (an older one, say).
+    const char *exe = getenv("CELLUA_BENCH_EXE") ? getenv("CELLUA_BENCH_EXE") : CELLUA_EXE;
+    execl(exe, exe, scriptPath.c_str(), peer.sleeps ? "sleep" : "busy", (char *)nullptr);
     _exit(127);
   }
   std::string seen;

@@ -184,6 +184,12 @@ class PtySession {
     master_ = -1;
   }
 
+  // Bytes typed that no program has read.
+  int UnreadInput() const {
+    int n = 0;
+    return ioctl(slave_, FIONREAD, &n) == 0 ? n : -1;
+  }
+
   // Pumps until the program ends; its wait status, or -1 after `timeoutMs`.
   int Wait(int timeoutMs = 5000) {
     if (!WaitFor([&] { return status_ >= 0; }, timeoutMs)) return -1;
