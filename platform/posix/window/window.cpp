@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/posix/display.h"
 #include "platform/posix/font.h"
 #include "platform/posix/model/model.h"
+#include "platform/posix/png_file.h"
 #include "platform/posix/raster.h"
 #include "platform/posix/reports.h"
 #include "platform/posix/window/events.h"
@@ -400,11 +402,31 @@ void WriteReportsToTerminal() {
   (void)ignored;
 }
 
+// CELLUA_PNG: what the window shows at the end, in its font and scale, with
+// the cursor in its shown half. A picture asked for and not written fails
+// the run.
+void WritePicture() {
+  State &w = W();
+  const char *path = getenv("CELLUA_PNG");
+  const model::ScreenBuffer *b = model::TheConsole().active;
+  if (!path || !*path || !b) return;
+  int top = INT_MAX, bottom = -1;
+  DrawCells(*b, true, &top, &bottom);
+  std::string error;
+  if (png_file::Write(path, static_cast<const uint32_t *>(w.cells->pixels), w.cells->w, w.cells->h,
+                      size_t(w.cells->pitch), &error))
+    return;
+  fprintf(stderr, "cellua: %s\n", error.c_str());
+  fflush(nullptr);
+  _exit(1);
+}
+
 // A console window closes when its last process ends.
 void Shutdown() {
   State &w = W();
   if (!w.window) return;
   Present(true);
+  WritePicture();
   SDL_FreeSurface(w.cells);
   w.cells = nullptr;
   SDL_DestroyWindow(w.window);
