@@ -27,6 +27,7 @@
 #include "platform/posix/png_file.h"
 #include "platform/posix/raster.h"
 #include "platform/posix/reports.h"
+#include "platform/posix/unicode.h"
 #include "platform/posix/window/events.h"
 
 namespace window {
@@ -201,9 +202,16 @@ void FollowTitle() {
   w.title = title;
   w.titleSet = true;
   std::string utf8;
-  for (char c : title) {
-    char glyph[4];
-    utf8.append(glyph, size_t(cp437::GlyphUtf8(static_cast<unsigned char>(c), glyph)));
+  bool unicode = model::CodePage() == model::kCodePageUtf8;
+  for (size_t i = 0; i < title.size();) {
+    size_t used = 1;
+    uint32_t cp = static_cast<unsigned char>(title[i]);
+    if (unicode) cp = unicode::Decode(title.data() + i, title.size() - i, &used);
+    i += used;
+    if (unicode)
+      unicode::Append(utf8, cp == 0 ? 0xFFFD : cp);
+    else
+      unicode::Append(utf8, cp437::kToUnicode[cp]);
   }
   SDL_SetWindowTitle(w.window, utf8.c_str());
 }
@@ -505,6 +513,7 @@ bool WindowAttach(const Options &options, std::string *error) {
   }
   AskForWholeCells();
   model::ModelInit(kInitialSize, &kFrontend);
+  w.translator.SetUnicodeCharacters(model::CodePage() == model::kCodePageUtf8);
   model::TheConsole().fontSize = COORD{SHORT(w.cellWidth), SHORT(w.cellHeight)};
   ReadLargestWindow();
   w.blinkOriginNs = model::MonotonicNanoseconds();
