@@ -49,6 +49,8 @@ static const struct CommandOption CommandOptions[] = {
     {"--help", NULL, ShowsHelp, NULL, NULL, "show this help and exit"},
     {"--version", NULL, ShowsVersion, NULL, NULL,
      "show the versions of cellua, its Lua engine and bit library and exit"},
+    {"--codepage", "N", SetsVariable, "CELLUA_CODEPAGE", NULL,
+     "the console's code page: 437 (the default) or 65001 (UTF-8)"},
 #ifndef _WIN32
     {"--window", NULL, SetsVariable, "CELLUA_FRONTEND", "window", "show the console in a window of its own"},
     {"--font", "FILE.psf", SetsVariable, "CELLUA_FONT", NULL,
@@ -72,6 +74,7 @@ static const struct {
     {"CELLUA_DEBUG=FILE", "append the debugger output (debugprint, warnings, errors) to FILE"},
     {"NO_COLOR", "show the error reports after the run without colour"},
 #endif
+    {"CELLUA_CODEPAGE=N", "the console's code page, as --codepage N"},
     {"LUA_PATH, LUA_CPATH", "where require looks for Lua and C modules"},
     {NULL, NULL},
 };

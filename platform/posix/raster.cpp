@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/posix/glyphs.h"
+
 namespace raster {
 
 uint32_t PixelOf(COLORREF c) {
@@ -18,23 +20,29 @@ void WindowSize(const model::ScreenBuffer &b, const font::Font &font, int scale,
   *height = (b.window.Bottom - b.window.Top + 1) * CellHeight(font, scale);
 }
 
-// Cells hold code page 437 bytes. A cell holding a Unicode character (code
-// page 65001) would look its glyph up with font::GlyphOf instead.
-static int GlyphIndex(const font::Font &font, const CHAR_INFO &cell) {
-  return font.cp437[static_cast<unsigned char>(cell.Char.AsciiChar)];
+// Cells hold code page 437 bytes, or under 65001 Unicode characters, whose
+// glyphs font::GlyphOf finds. A wide character is drawn in its leading
+// half's cell, its trailing half left blank: the font's glyphs are one cell
+// wide.
+static int GlyphIndex(const font::Font &font, const model::ScreenBuffer &b, int x, int y) {
+  const CHAR_INFO &cell = b.At(x, y);
+  if (model::CodePage() != model::kCodePageUtf8)
+    return font.cp437[static_cast<unsigned char>(cell.Char.AsciiChar)];
+  glyphs::Glyph g = glyphs::CellGlyph(b.Row(y), b.size.X, x, true);
+  return font::GlyphOf(font, g.cells == 0 ? ' ' : g.cp);
 }
 
 // The cursor fills the bottom `size` percent of its cell, at least one row.
 static int CursorRows(const model::ScreenBuffer &b, const font::Font &font, int x, int y) {
   if (!b.cursorVisible || b.cursor.X != x || b.cursor.Y != y) return 0;
-  int size = std::clamp(int(b.cursorSize), 1, 100);
+  int size = std::clamp(int(model::ShownCursorSize(b)), 1, 100);
   return std::max(1, (font.height * size + 50) / 100);
 }
 
 CellLook LookOf(const model::ScreenBuffer &b, const font::Font &font, int x, int y) {
   const CHAR_INFO &cell = b.At(x, y);
   CellLook look;
-  look.glyph = GlyphIndex(font, cell);
+  look.glyph = GlyphIndex(font, b, x, y);
   look.fg = PixelOf(b.palette[cell.Attributes & 0xF]);
   look.bg = PixelOf(b.palette[(cell.Attributes >> 4) & 0xF]);
   if (cell.Attributes & COMMON_LVB_REVERSE_VIDEO) std::swap(look.fg, look.bg);

@@ -65,6 +65,28 @@ TEST(Terminal, ShowsTheConsoleOnTheAlternateScreen) {
   EXPECT_TRUE(Restored(r.pty));
 }
 
+// Under --codepage 65001 printed UTF-8 shows as its characters, a wide one
+// over two cells, and typed UTF-8 comes back to the script as its bytes.
+TEST(Terminal, ShowsUtf8UnderCodePage65001) {
+  PtySession pty{40, 6};
+  pty.Start({kCellua, "--codepage", "65001", kScripts + "/utf8.lua"});
+  ASSERT_TRUE(pty.WaitForText(kReady)) << pty.vt.Text();
+  VtScreen &vt = pty.vt;
+  EXPECT_EQ(vt.Row(0).rfind("caf\u00e9 \u263a \u2192 na\u00efve ", 0), 0u) << vt.Row(0);
+  const uint32_t wide[] = {0x65E5, 0x672C};
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ(vt.Char(15 + 2 * i, 0), wide[i]) << i;
+    EXPECT_EQ(vt.Cell(15 + 2 * i, 0).width, 2) << i;
+  }
+  EXPECT_EQ(vt.Char(19, 0), uint32_t('!'));
+  pty.Type("\u00e9\u263a\r");
+  ASSERT_TRUE(pty.WaitForText("typed")) << vt.Text();
+  EXPECT_EQ(vt.Row(2).rfind("typed \u00e9\u263a ", 0), 0u) << vt.Row(2);
+  pty.Type("q");
+  int status = pty.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST(Terminal, DemoFirstScreen) {
   Cellua r(std::string(CELLUA_EXAMPLES) + "/demo.lua", {"1"});
   ASSERT_TRUE(r.pty.WaitForText("cellua demo")) << r.pty.vt.Text();

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/posix/cp437.h"
+#include "platform/posix/glyphs.h"
 #include "platform/posix/model/model.h"
 #include "tests/pty/vterm_screen.h"
 
@@ -520,6 +521,57 @@ TEST(RenderRandom, TerminalWithoutScrollSequences) {
 }
 TEST(RenderRandom, TerminalWithoutBackgroundErase) {
   RandomRun(ColourMode::Indexed256, 19, 8, 6, 400, WithoutBackgroundErase);
+}
+
+// Under code page 65001 each cell shows what glyphs::CellGlyph says: a wide
+// character over two cells, a half without its other half as a blank.
+::testing::AssertionResult ShowsUnicode(Rig &r) {
+  for (int y = 0; y < r.win.height; y++) {
+    const CHAR_INFO *row = &r.win.At(0, y);
+    for (int x = 0; x < r.win.width; x++) {
+      glyphs::Glyph g = glyphs::CellGlyph(row, r.win.width, x, true);
+      if (g.cells == 0) continue;
+      VTermScreenCell cell = r.vt.Cell(x, y);
+      uint32_t got = cell.chars[0] ? cell.chars[0] : 0x20;
+      uint32_t want = g.base ? g.base : g.cp;
+      if (got != want || cell.width != g.cells || (g.base && cell.chars[1] != g.cp))
+        return ::testing::AssertionFailure() << "at " << x << "," << y << " U+" << std::hex << got
+                                             << " width " << int(cell.width) << ", want U+" << want;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(Render, WideCharactersUnderUtf8) {
+  Rig r(8, 2);
+  r.screen.unicode = true;
+  auto put = [&](int x, WCHAR c, WORD half) {
+    r.win.At(x, 0).Char.UnicodeChar = c;
+    r.win.At(x, 0).Attributes = WORD(0x07 | half);
+  };
+  auto wide = [&](int x, WCHAR c) {
+    put(x, c, COMMON_LVB_LEADING_BYTE);
+    put(x + 1, c, COMMON_LVB_TRAILING_BYTE);
+  };
+  put(0, 0xE9, 0);                           // é
+  wide(2, 0x65E5);                           // 日
+  put(5, 0x0301, 0);                         // a combining acute accent alone
+  wide(6, 0xD83D);                           // a leading half that is no character
+  r.win.At(7, 0).Char.UnicodeChar = 0xDE00;  // ... with its low surrogate: 😀
+  r.Present();
+  EXPECT_TRUE(ShowsUnicode(r));
+  EXPECT_EQ(r.vt.Char(6, 0), 0x1F600u);
+  put(3, 'x', 0);  // the trailing half goes: the leading half shows a blank
+  r.Present();
+  EXPECT_TRUE(ShowsUnicode(r));
+  wide(2, 0x672C);  // 本 where 日 was
+  r.Present();
+  EXPECT_TRUE(ShowsUnicode(r));
+  put(2, 'y', 0);  // a narrow character over the leading half
+  r.Present();
+  EXPECT_TRUE(ShowsUnicode(r));
+  EXPECT_TRUE(OnlySafeControls(r.out));
+  EXPECT_EQ(r.Present(), 0u) << "an unchanged present writes nothing";
 }
 
 TEST(Render, Nearest256) {

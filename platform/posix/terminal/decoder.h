@@ -60,6 +60,11 @@ struct TerminalReplies {
   int32_t palette[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
+// The characters key records carry: code page 437 bytes (the default), or
+// with `on` UTF-16 code units, for a console in code page 65001. For the
+// whole process, as the code page is.
+void SetUnicodeCharacters(bool on);
+
 class Decoder {
  public:
   // Decodes `bytes`, which arrived at `nowMs`, appending records to `out`.

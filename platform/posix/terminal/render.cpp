@@ -7,8 +7,10 @@
 #include <iterator>
 
 #include "platform/posix/cp437.h"
+#include "platform/posix/glyphs.h"
 #include "platform/posix/terminal/moves.h"
 #include "platform/posix/terminal/shown.h"
+#include "platform/posix/unicode.h"
 
 namespace render {
 
@@ -54,6 +56,17 @@ const GlyphBytes *Glyphs() {
   };
   static const Table table;
   return table.g;
+}
+
+uint32_t ShownUnicodeAt(const CHAR_INFO *row, int width, int x) {
+  uint32_t w = ShownUnicode(row[x]);
+  if (!(w & (uint32_t(COMMON_LVB_LEADING_BYTE | COMMON_LVB_TRAILING_BYTE) << 16))) return w;
+  glyphs::Glyph g = glyphs::CellGlyph(row, width, x, true);
+  if (g.cells != 1) return w;
+  CHAR_INFO lone = row[x];
+  lone.Char.UnicodeChar = WCHAR(g.cp);
+  lone.Attributes &= WORD(~(COMMON_LVB_LEADING_BYTE | COMMON_LVB_TRAILING_BYTE));
+  return ShownUnicode(lone);
 }
 
 namespace {
@@ -214,12 +227,29 @@ struct Painter {
     MoveTo(x, y, true);
     Pen(w);
     Glyph(w);
+    Advance(x, y, w, 1);
+  }
+
+  // Records `cells` cells from x as shown and moves the cursor past them.
+  void Advance(int x, int y, uint32_t w, int cells) {
     s.front[size_t(y) * size_t(s.width) + size_t(x)] = w;
-    if (x + 1 < s.width) {
-      s.cursorX = x + 1;
+    if (x + cells < s.width) {
+      s.cursorX = x + cells;
     } else {
+      s.cursorX = s.width - 1;
       s.pendingWrap = true;
     }
+  }
+
+  // Under UTF-8: the glyph of cell x of `src`, over two cells for a wide
+  // character (whose trailing half `trail` then shows too).
+  void PutUnicode(int x, int y, uint32_t w, const glyphs::Glyph &g, uint32_t trail) {
+    MoveTo(x, y, true);
+    Pen(w);
+    if (g.base) unicode::Append(out, g.base);
+    unicode::Append(out, g.cp);
+    Advance(x, y, w, g.cells);
+    if (g.cells == 2) s.front[size_t(y) * size_t(s.width) + size_t(x) + 1] = trail;
   }
 };
 
@@ -230,9 +260,9 @@ void ForgetWrap(Screen &s) {
   s.pendingWrap = false;
 }
 
-bool RowShows(const CHAR_INFO *src, const uint32_t *front, int width) {
+bool RowShows(const Screen &s, const CHAR_INFO *src, const uint32_t *front, int width) {
   for (int x = 0; x < width; x++)
-    if (Shown(src[x]) != front[x]) return false;
+    if (ShownAt(s, src, width, x) != front[x]) return false;
   return true;
 }
 
@@ -243,7 +273,7 @@ struct ScrollPlan {
 };
 
 bool RowUnchanged(const Screen &s, const Frame &f, int y) {
-  return RowShows(f.cells + size_t(y) * size_t(f.stride), &s.front[size_t(y) * size_t(s.width)], s.width);
+  return RowShows(s, f.cells + size_t(y) * size_t(f.stride), &s.front[size_t(y) * size_t(s.width)], s.width);
 }
 
 // The scroll that puts most changed rows back in place. The rows that move
@@ -266,7 +296,7 @@ ScrollPlan FindScroll(const Screen &s, const Frame &f, int changedRows) {
       for (int y = top; y <= bottom - k; y++) {
         int to = dir > 0 ? y : y + k;
         int from = dir > 0 ? y + k : y;
-        if (RowShows(f.cells + size_t(to) * size_t(f.stride), &s.front[size_t(from) * size_t(s.width)],
+        if (RowShows(s, f.cells + size_t(to) * size_t(f.stride), &s.front[size_t(from) * size_t(s.width)],
                      s.width))
           matches++;
       }
@@ -321,7 +351,7 @@ void EraseForRepaint(Painter &p, const Frame &f) {
   for (int y = 0; y < f.height; y++) {
     const CHAR_INFO *row = f.cells + size_t(y) * size_t(f.stride);
     for (int x = 0; x < f.width; x++) {
-      uint32_t w = Shown(row[x]);
+      uint32_t w = ShownAt(s, row, f.width, x);
       if (IsBlank(w)) counts[BgIndex(w)]++;
     }
   }
@@ -343,13 +373,25 @@ void PaintRow(Painter &p, const CHAR_INFO *src, int y, uint16_t dirtyColours) {
   int width = s.width;
   uint32_t *front = &s.front[size_t(y) * size_t(width)];
   for (int x = 0; x < width; x++) {
-    uint32_t w = Shown(src[x]);
+    uint32_t w = ShownAt(s, src, width, x);
+    if (s.unicode) {
+      glyphs::Glyph g = glyphs::CellGlyph(src, width, x, true);
+      if (g.cells == 0) continue;  // shown with its leading half
+      uint32_t trail = g.cells == 2 ? ShownUnicode(src[x + 1]) : 0;
+      bool same = w == front[x] && (g.cells == 1 || trail == front[x + 1]);
+      if (same && !(ColoursUsed(w) & dirtyColours)) continue;
+      if (g.cells == 2 || !IsBlank(w)) {
+        p.drewCells = true;
+        p.PutUnicode(x, y, w, g, trail);
+        continue;
+      }
+    }
     if (w == front[x] && !(ColoursUsed(w) & dirtyColours)) continue;
     p.drewCells = true;
     // A blank run to the row's end costs one erase.
     if (IsBlank(w) && width - x >= 4 && s.backgroundErase) {
       int end = x + 1;
-      while (end < width && Shown(src[end]) == w) end++;
+      while (end < width && ShownAt(s, src, width, end) == w) end++;
       if (end == width) {
         p.MoveTo(x, y, false);
         p.Pen(w);
@@ -424,7 +466,7 @@ void SetTitle(Painter &p, const Frame &f) {
   // No title yet: the terminal keeps its own.
   if (f.title.empty() && s.title.empty()) return;
   p.out += OSC "2;";
-  p.out += TerminalTitle(f.title);
+  p.out += TerminalTitle(f.title, s.unicode);
   p.out += '\a';
   s.title.assign(f.title);
   s.titleKnown = true;
@@ -561,12 +603,18 @@ int Nearest256(COLORREF rgb) {
   return greyDist < cubeDist ? grey : cube;
 }
 
-std::string TerminalTitle(std::string_view title) {
+std::string TerminalTitle(std::string_view title, bool unicode) {
   std::string t;
-  for (unsigned char b : title) {
-    if (b < 0x20 || b == 0x7F) continue;
-    char buf[4];
-    t.append(buf, size_t(cp437::GlyphUtf8(b, buf)));
+  for (size_t i = 0; i < title.size();) {
+    size_t used = 1;
+    uint32_t cp = (unsigned char)title[i];
+    if (unicode) cp = unicode::Decode(title.data() + i, title.size() - i, &used);
+    i += used;
+    if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0 && unicode)) continue;
+    if (unicode)
+      unicode::Append(t, cp);
+    else
+      t.append(Glyphs()[cp].bytes, Glyphs()[cp].len);
   }
   return t;
 }

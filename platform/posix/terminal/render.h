@@ -49,6 +49,8 @@ struct Screen {
   ColourMode mode = ColourMode::Palette;
   // What the terminal does beyond the common core of VT sequences.
   bool scrollSequences = true;  // SU and SD scroll it (the Linux console has neither)
+  // The cells hold UTF-16 (code page 65001), not code page 437 bytes.
+  bool unicode = false;
   bool backgroundErase = true;  // EL and ED erase in the pen's background (GNU screen
                                 // erases in the default colours unless told "bce")
   int width = 0;
@@ -122,6 +124,6 @@ int Nearest256(COLORREF rgb);
 
 // The title as the terminal gets it: CP437 glyphs in UTF-8, control
 // characters left out.
-std::string TerminalTitle(std::string_view title);
+std::string TerminalTitle(std::string_view title, bool unicode = false);
 
 }  // namespace render

@@ -20,11 +20,14 @@
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/display.h"
+#include "platform/posix/glyphs.h"
 #include "platform/posix/model/model.h"
 #include "platform/posix/picture.h"
 #include "platform/posix/reports.h"
+#include "platform/posix/terminal/decoder.h"
 #include "platform/posix/terminal/input.h"
 #include "platform/posix/terminal/render.h"
+#include "platform/posix/unicode.h"
 
 namespace terminal {
 
@@ -505,9 +508,11 @@ std::string PrintedText() {
   rows = std::min(rows, w.Bottom - w.Top + 1);
   for (int y = 0; y < rows; y++) {
     std::string row;
-    for (int x = w.Left; x <= w.Right; x++) {
-      char glyph[4];
-      row.append(glyph, size_t(cp437::GlyphUtf8(uint8_t(b->At(x, w.Top + y).Char.AsciiChar), glyph)));
+    const CHAR_INFO *cells = &b->At(w.Left, w.Top + y);
+    for (int x = 0; x <= w.Right - w.Left; x++) {
+      glyphs::Glyph g = glyphs::CellGlyph(cells, w.Right - w.Left + 1, x, Screen.unicode);
+      if (g.base) unicode::Append(row, g.base);
+      if (g.cells) unicode::Append(row, g.cp);
     }
     row.erase(row.find_last_not_of(' ') + 1);
     text += row + "\r\n";
@@ -625,6 +630,8 @@ bool TerminalAttach() {
   MakeRaw(Raw);
   ApplyInputMode();
   Screen = render::Screen{};
+  Screen.unicode = model::CodePage() == model::kCodePageUtf8;
+  decoder::SetUnicodeCharacters(Screen.unicode);
   Screen.mode = ChooseColourMode();
   ReportColour = getenv("NO_COLOR") == nullptr;
   ChooseFeatures(Screen);

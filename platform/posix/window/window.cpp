@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -19,8 +20,10 @@
 #include "platform/posix/display.h"
 #include "platform/posix/font.h"
 #include "platform/posix/model/model.h"
+#include "platform/posix/png_file.h"
 #include "platform/posix/raster.h"
 #include "platform/posix/reports.h"
+#include "platform/posix/unicode.h"
 #include "platform/posix/window/events.h"
 
 namespace window {
@@ -174,9 +177,16 @@ void FollowTitle() {
   w.title = title;
   w.titleSet = true;
   std::string utf8;
-  for (char c : title) {
-    char glyph[4];
-    utf8.append(glyph, size_t(cp437::GlyphUtf8(static_cast<unsigned char>(c), glyph)));
+  bool unicode = model::CodePage() == model::kCodePageUtf8;
+  for (size_t i = 0; i < title.size();) {
+    size_t used = 1;
+    uint32_t cp = static_cast<unsigned char>(title[i]);
+    if (unicode) cp = unicode::Decode(title.data() + i, title.size() - i, &used);
+    i += used;
+    if (unicode)
+      unicode::Append(utf8, cp == 0 ? 0xFFFD : cp);
+    else
+      unicode::Append(utf8, cp437::kToUnicode[cp]);
   }
   SDL_SetWindowTitle(w.window, utf8.c_str());
 }
@@ -400,11 +410,31 @@ void WriteReportsToTerminal() {
   (void)ignored;
 }
 
+// CELLUA_PNG: what the window shows at the end, in its font and scale, with
+// the cursor in its shown half. A picture asked for and not written fails
+// the run.
+void WritePicture() {
+  State &w = W();
+  const char *path = getenv("CELLUA_PNG");
+  const model::ScreenBuffer *b = model::TheConsole().active;
+  if (!path || !*path || !b) return;
+  int top = INT_MAX, bottom = -1;
+  DrawCells(*b, true, &top, &bottom);
+  std::string error;
+  if (png_file::Write(path, static_cast<const uint32_t *>(w.cells->pixels), w.cells->w, w.cells->h,
+                      size_t(w.cells->pitch), &error))
+    return;
+  fprintf(stderr, "cellua: %s\n", error.c_str());
+  fflush(nullptr);
+  _exit(1);
+}
+
 // A console window closes when its last process ends.
 void Shutdown() {
   State &w = W();
   if (!w.window) return;
   Present(true);
+  WritePicture();
   SDL_FreeSurface(w.cells);
   w.cells = nullptr;
   SDL_DestroyWindow(w.window);
@@ -456,6 +486,7 @@ bool WindowAttach(const Options &options, std::string *error) {
     return false;
   }
   model::ModelInit(kInitialSize, &kFrontend);
+  w.translator.SetUnicodeCharacters(model::CodePage() == model::kCodePageUtf8);
   model::TheConsole().fontSize = COORD{SHORT(w.cellWidth), SHORT(w.cellHeight)};
   ReadLargestWindow();
   w.blinkOriginNs = model::MonotonicNanoseconds();
