@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -85,6 +86,26 @@ std::vector<Workload> Workloads(int w, int h, int n) {
     scroll.frames.push_back(cur);
   }
   all.push_back(scroll);
+  // A log scrolling one line under a status row that stays.
+  Workload band = make("scroll/status");
+  cur = base;
+  for (int x = 0; x < w; x++) cur[size_t((h - 1) * w + x)] = Cell(" status "[x % 8], 0x70);
+  band.first = cur;
+  for (int i = 0; i < n; i++) {
+    std::copy(cur.begin() + w, cur.end() - w, cur.begin());
+    for (int x = 0; x < w; x++)
+      cur[size_t((h - 2) * w + x)] = Cell('a' + int(Rng() % 26), 1 + int(Rng() % 15));
+    band.frames.push_back(cur);
+  }
+  all.push_back(band);
+  // Typing: one character more on a line each present.
+  Workload typing = make("type one char");
+  cur = base;
+  for (int i = 0; i < n; i++) {
+    cur[size_t((h / 2) * w + (i % w))] = Cell('a' + i % 26, 0x0E);
+    typing.frames.push_back(cur);
+  }
+  all.push_back(typing);
   Workload palette = make("palette entry");
   for (int i = 0; i < n; i++) {
     palette.frames.push_back(base);
@@ -131,12 +152,19 @@ int SgrBytes(int64_t from, uint32_t to) {
   return params == 0 ? 0 : bytes + params - 1;
 }
 
+// What the terminal keeps from one present to the next: the pen, and where
+// the last glyph written left the cursor (hidden in these workloads).
+struct Carry {
+  int64_t pen = -1;
+  size_t lastEnd = SIZE_MAX;
+};
+
 // Glyph bytes of the changed cells, one byte to reach each run of them that
 // does not follow the last, and the shortest SGR wherever the look changes.
-size_t BoundDiff(const std::vector<uint32_t> &shown, const Cells &next) {
+size_t BoundDiff(const std::vector<uint32_t> &shown, const Cells &next, Carry *carry = nullptr) {
   size_t bytes = 0;
-  size_t lastEnd = SIZE_MAX;
-  int64_t pen = -1;
+  size_t lastEnd = carry ? carry->lastEnd : SIZE_MAX;
+  int64_t pen = carry ? carry->pen : -1;
   for (size_t i = 0; i < next.size(); i++) {
     uint32_t look = Look(next[i]);
     if (shown[i] == look) continue;
@@ -151,6 +179,7 @@ size_t BoundDiff(const std::vector<uint32_t> &shown, const Cells &next) {
     }
     lastEnd = i + 1;
   }
+  if (carry) *carry = {pen, lastEnd};
   return bytes;
 }
 
@@ -160,16 +189,38 @@ std::vector<uint32_t> Looks(const Cells &c) {
   return v;
 }
 
-size_t Bound(const Workload &wl, const Cells &prev, size_t frame) {
+size_t Bound(const Workload &wl, const Cells &prev, size_t frame, Carry &carry) {
   const Cells &next = wl.frames[frame];
   if (wl.paletteIndex[frame] >= 0) return 14;  // OSC 4;7;#rrggbb BEL
   std::vector<uint32_t> shown = Looks(prev);
-  size_t best = BoundDiff(shown, next);
+  Carry stay = carry;
+  size_t best = BoundDiff(shown, next, &stay);
+  // A scroll moves the cursor: only the pen carries over.
+  Carry moved{carry.pen, SIZE_MAX}, after = moved;
   // Or scroll the terminal up one line first (CSI S) and draw the new row.
   size_t w = size_t(wl.width);
   std::vector<uint32_t> up(shown.begin() + ptrdiff_t(w), shown.end());
   up.resize(shown.size(), 0xFFFFFFFF);
-  best = std::min(best, 4 + BoundDiff(up, next));
+  if (size_t b = 4 + BoundDiff(up, next, &(after = moved)); b < best) best = b, stay = after;
+  // Or scroll a band of rows inside a scroll region (CSI t;b r, CSI S,
+  // CSI r) when rows stay above and below it.
+  size_t h = size_t(wl.height);
+  auto rowSame = [&](size_t y) {
+    return std::equal(next.begin() + ptrdiff_t(y * w), next.begin() + ptrdiff_t((y + 1) * w),
+                      prev.begin() + ptrdiff_t(y * w),
+                      [](const CHAR_INFO &a, const CHAR_INFO &b) { return Look(a) == Look(b); });
+  };
+  size_t top = 0, bottom = h;
+  while (top < h && rowSame(top)) top++;
+  while (bottom > top && rowSame(bottom - 1)) bottom--;
+  if (bottom - top >= 2 && (top > 0 || bottom < h)) {
+    std::vector<uint32_t> band = shown;
+    std::copy(shown.begin() + ptrdiff_t((top + 1) * w), shown.begin() + ptrdiff_t(bottom * w),
+              band.begin() + ptrdiff_t(top * w));
+    std::fill(band.begin() + ptrdiff_t((bottom - 1) * w), band.begin() + ptrdiff_t(bottom * w), 0xFFFFFFFF);
+    if (size_t b = 7 + 4 + 3 + BoundDiff(band, next, &(after = moved)); b < best) best = b, stay = after;
+  }
+  carry = stay;
   return best;
 }
 
@@ -274,9 +325,10 @@ Result RunNcurses(const Workload &wl, const char *path) {
 
 double BoundPerPresent(const Workload &wl) {
   size_t total = 0;
+  Carry carry;
   const Cells *prev = &wl.first;
   for (size_t i = 0; i < wl.frames.size(); i++) {
-    total += Bound(wl, *prev, i);
+    total += Bound(wl, *prev, i, carry);
     prev = &wl.frames[i];
   }
   return double(total) / double(wl.frames.size());  // repeats of the list change nothing

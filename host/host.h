@@ -21,6 +21,9 @@ extern int64_t TimerFrequency;
 extern int64_t TimerStart;
 // The low word of the last mouse button state the pump saw (input.cpp).
 extern WORD LastButtonState;
+// Set by the frame loop: its last look found no Update function, so the
+// pump waits for input rather than return to nothing (input.cpp).
+extern bool UpdateMissing;
 
 // The options before the script path (options.cpp). Ends the process after
 // --help and --version (status 0) and on a bad option (status 1); otherwise

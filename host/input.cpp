@@ -110,8 +110,10 @@ static void DispatchRecord(lua_State *L, const INPUT_RECORD &record) {
   }
 }
 
+bool UpdateMissing = false;
+
 // Looked up as the frame loop looks it up, so an Update that a callback
-// defines is seen at once.
+// defined since the frame loop's look is seen before waiting.
 static bool UpdateIsFunction(lua_State *L) {
   lua_getfield(L, LUA_GLOBALSINDEX, "Update");
   const bool function = lua_type(L, -1) == LUA_TFUNCTION;
@@ -122,15 +124,16 @@ static bool UpdateIsFunction(lua_State *L) {
 // While paused the pump reads without asking for the count, so the read
 // waits for the next record. A running script without an Update has nothing
 // to do until input comes, so with the queue empty the pump waits the same
-// way instead of returning to a frame loop that would spin. A read that
-// fails (standard input is no console) would fail again at once: the pump
-// returns rather than spin.
+// way instead of returning to a frame loop that would spin (a script with
+// Update costs only the test of UpdateMissing). A read that fails (standard
+// input is no console) would fail again at once: the pump returns rather
+// than spin.
 void PumpInputEvents(lua_State *L) {
   for (;;) {
     if (RunState != Paused) {
       DWORD pending = 0;
       if (!GetNumberOfConsoleInputEvents(StdInHandle, &pending)) return;
-      if (pending == 0 && (RunState != Running || UpdateIsFunction(L))) return;
+      if (pending == 0 && (RunState != Running || !UpdateMissing || UpdateIsFunction(L))) return;
     }
     INPUT_RECORD record;
     DWORD read = 0;

@@ -126,7 +126,8 @@ static void CaptureTimerOrigin() {
 
 static void CallUpdate(lua_State *L) {
   lua_getfield(L, LUA_GLOBALSINDEX, "Update");
-  if (lua_type(L, -1) != LUA_TFUNCTION) {
+  UpdateMissing = lua_type(L, -1) != LUA_TFUNCTION;
+  if (UpdateMissing) {
     lua_pop(L, 1);
     return;
   }

@@ -24,7 +24,7 @@ extern "C" {
 #ifdef _WIN32
 #define CELLUA_DOCUMENTATION "README.txt and docs\\ beside cellua.exe"
 #else
-#define CELLUA_DOCUMENTATION "man cellua; README.md and docs/ in share/doc/cellua (or in the sources)"
+#define CELLUA_DOCUMENTATION "man cellua, and README.md and docs/ in share/doc/cellua"
 #endif
 
 enum OptionKind { SetsVariable, ShowsHelp, ShowsVersion };
@@ -49,6 +49,8 @@ static const struct CommandOption CommandOptions[] = {
     {"--help", NULL, ShowsHelp, NULL, NULL, "show this help and exit"},
     {"--version", NULL, ShowsVersion, NULL, NULL,
      "show the versions of cellua, its Lua engine and bit library and exit"},
+    {"--codepage", "N", SetsVariable, "CELLUA_CODEPAGE", NULL,
+     "the console's code page: 437 (the default) or 65001 (UTF-8)"},
 #ifndef _WIN32
     {"--window", NULL, SetsVariable, "CELLUA_FRONTEND", "window", "show the console in a window of its own"},
     {"--font", "FILE.psf", SetsVariable, "CELLUA_FONT", NULL,
@@ -72,15 +74,33 @@ static const struct {
     {"CELLUA_DEBUG=FILE", "append the debugger output (debugprint, warnings, errors) to FILE"},
     {"NO_COLOR", "show the error reports after the run without colour"},
 #endif
+    {"CELLUA_CODEPAGE=N", "the console's code page, as --codepage N"},
     {"LUA_PATH, LUA_CPATH", "where require looks for Lua and C modules"},
     {NULL, NULL},
 };
+
+// A help line: the name in its column, then the text wrapped at word breaks
+// so that no line passes 79 columns (an 80-column console would wrap it).
+enum { HelpIndent = 25, HelpWidth = 79 };
+
+static void WriteHelpLine(FILE *stream, const char *name, const char *help) {
+  int column = fprintf(stream, "  %-22s", name);
+  for (bool first = true; *help; first = false) {
+    help += strspn(help, " ");
+    const int word = (int)strcspn(help, " ");
+    if (word == 0) break;
+    if (!first && column + 1 + word > HelpWidth) column = fprintf(stream, "\n%*s", HelpIndent - 1, "") - 1;
+    column += fprintf(stream, " %.*s", word, help);
+    help += word;
+  }
+  fprintf(stream, "\n");
+}
 
 static void WriteOptionsHelp(FILE *stream) {
   for (const struct CommandOption *o = CommandOptions; o->name; o++) {
     char left[64];
     snprintf(left, sizeof left, "%s%s%s", o->name, o->value ? " " : "", o->value ? o->value : "");
-    fprintf(stream, "  %-22s %s\n", left, o->help);
+    WriteHelpLine(stream, left, o->help);
   }
 }
 
@@ -91,13 +111,14 @@ void WriteUsage(FILE *stream) {
 static void WriteHelp(FILE *stream) {
   WriteUsage(stream);
   fprintf(stream,
-          "\nRuns script.lua as a text-mode program over the Windows console API; the arguments\n"
-          "after it reach its main chunk as `...`. Options come before the script; `--` ends them.\n"
+          "\nRuns script.lua as a text-mode program over the Windows console API; the\n"
+          "arguments after it reach its main chunk as `...`. Options come before the\n"
+          "script; `--` ends them.\n"
           "\noptions:\n");
   WriteOptionsHelp(stream);
   fprintf(stream, "\nenvironment:\n");
   for (int i = 0; EnvironmentHelp[i].name; i++)
-    fprintf(stream, "  %-22s %s\n", EnvironmentHelp[i].name, EnvironmentHelp[i].help);
+    WriteHelpLine(stream, EnvironmentHelp[i].name, EnvironmentHelp[i].help);
   fprintf(stream, "\nDocumentation: %s.\n", CELLUA_DOCUMENTATION);
 }
 

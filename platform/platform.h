@@ -14,6 +14,7 @@
 #endif
 #include <windows.h>
 
+#include "platform/win32/codepage.h"
 #include "platform/win32/input.h"
 #include "platform/win32/optional.h"
 

@@ -32,4 +32,10 @@ while read -r name script size; do
     status=1
   fi
 done <<<"$pictures"
+# The window's picture needs the window front end and an X server of its own.
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && "$cellua" --help | grep -q -- --window &&
+  ! bash "$root/tools/window-picture.sh" "$cellua"; then
+  echo "pictures: window-keys failed" >&2
+  status=1
+fi
 exit $status

@@ -7,6 +7,9 @@
 #                              under Wine (see the Windows section below)
 #   tools/setup.sh --packages  also what making and checking the packages
 #                              needs (tools/test-packages.sh)
+#   tools/setup.sh --terminals also the terminal emulators, the virtual X
+#                              display and the tools that drive it
+#                              (tools/test-terminals.sh)
 # The options combine.
 set -eu
 packages=(
@@ -39,8 +42,16 @@ for option in "$@"; do
       # checks the man page.
       packages+=(dpkg-dev file groff-base)
       ;;
+    --terminals)
+      # Five terminal emulators, each with its own TERM; Xvfb and xdotool
+      # for real X key and mouse events; xwd (x11-apps) for screenshots;
+      # Mesa's software OpenGL (libgl1-mesa-dri) for kitty and alacritty; a
+      # monospace font; python3 runs the driver.
+      packages+=(xterm rxvt-unicode stterm kitty alacritty
+        xvfb xdotool x11-apps libgl1-mesa-dri fonts-dejavu-core python3)
+      ;;
     *)
-      echo "usage: $0 [--windows] [--packages]" >&2
+      echo "usage: $0 [--windows] [--packages] [--terminals]" >&2
       exit 2
       ;;
   esac

@@ -75,6 +75,12 @@ man=$root/usr/share/man/man1/cellua.1
 need_file "$man"
 grep -q "^\.TH CELLUA 1 .*\"cellua $version\"" "$man" || fail "the man page does not show version $version"
 grep -q '/usr/share/doc/cellua/examples/' "$man" || fail "the man page does not name the packaged examples"
+# Every example the package ships is named where a user looks for it.
+for example in "$root"/usr/share/doc/cellua/examples/*.lua; do
+  name=$(basename "$example")
+  grep -q "^\.B $name\$" "$man" || fail "the man page's FILES do not name $name"
+  grep -q "\b$name\b" "$top/docs/README-windows.txt.in" || fail "the Windows README does not name $name"
+done
 warnings=$(groff -man -ww -z "$man" 2>&1) || fail "groff cannot format the man page"
 [ -z "$warnings" ] || fail "the man page has formatting faults: $warnings"
 

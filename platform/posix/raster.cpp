@@ -1,6 +1,9 @@
 #include "platform/posix/raster.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "platform/posix/glyphs.h"
 
 namespace raster {
 
@@ -17,23 +20,29 @@ void WindowSize(const model::ScreenBuffer &b, const font::Font &font, int scale,
   *height = (b.window.Bottom - b.window.Top + 1) * CellHeight(font, scale);
 }
 
-// Cells hold code page 437 bytes. A cell holding a Unicode character (code
-// page 65001) would look its glyph up with font::GlyphOf instead.
-static int GlyphIndex(const font::Font &font, const CHAR_INFO &cell) {
-  return font.cp437[static_cast<unsigned char>(cell.Char.AsciiChar)];
+// Cells hold code page 437 bytes, or under 65001 Unicode characters, whose
+// glyphs font::GlyphOf finds. A wide character is drawn in its leading
+// half's cell, its trailing half left blank: the font's glyphs are one cell
+// wide.
+static int GlyphIndex(const font::Font &font, const model::ScreenBuffer &b, int x, int y) {
+  const CHAR_INFO &cell = b.At(x, y);
+  if (model::CodePage() != model::kCodePageUtf8)
+    return font.cp437[static_cast<unsigned char>(cell.Char.AsciiChar)];
+  glyphs::Glyph g = glyphs::CellGlyph(b.Row(y), b.size.X, x, true);
+  return font::GlyphOf(font, g.cells == 0 ? ' ' : g.cp);
 }
 
 // The cursor fills the bottom `size` percent of its cell, at least one row.
 static int CursorRows(const model::ScreenBuffer &b, const font::Font &font, int x, int y) {
   if (!b.cursorVisible || b.cursor.X != x || b.cursor.Y != y) return 0;
-  int size = std::clamp(int(b.cursorSize), 1, 100);
+  int size = std::clamp(int(model::ShownCursorSize(b)), 1, 100);
   return std::max(1, (font.height * size + 50) / 100);
 }
 
 CellLook LookOf(const model::ScreenBuffer &b, const font::Font &font, int x, int y) {
   const CHAR_INFO &cell = b.At(x, y);
   CellLook look;
-  look.glyph = GlyphIndex(font, cell);
+  look.glyph = GlyphIndex(font, b, x, y);
   look.fg = PixelOf(b.palette[cell.Attributes & 0xF]);
   look.bg = PixelOf(b.palette[(cell.Attributes >> 4) & 0xF]);
   if (cell.Attributes & COMMON_LVB_REVERSE_VIDEO) std::swap(look.fg, look.bg);
@@ -43,22 +52,26 @@ CellLook LookOf(const model::ScreenBuffer &b, const font::Font &font, int x, int
 }
 
 // The underscore is the glyph's bottom row in the foreground colour; the
-// cursor inverts the rows it covers, so it shows on any colours.
+// cursor inverts the rows it covers, so it shows on any colours. Each glyph
+// row is drawn once and copied to the rows that scale it up.
 void DrawCell(const font::Font &font, const CellLook &look, int scale, uint32_t *origin, size_t pitch) {
   const uint8_t *glyph = font.Glyph(look.glyph);
+  const uint32_t fg = look.fg, bg = look.bg;
+  const size_t rowBytes = size_t(font.width * scale) * sizeof(uint32_t);
   for (int gy = 0; gy < font.height; gy++) {
-    bool underline = look.underscore && gy == font.height - 1;
-    bool cursor = gy >= font.height - look.cursorRows;
-    for (int sy = 0; sy < scale; sy++) {
-      auto *row =
-          reinterpret_cast<uint32_t *>(reinterpret_cast<char *>(origin) + size_t(gy * scale + sy) * pitch);
-      for (int gx = 0; gx < font.width; gx++) {
-        bool ink = underline || glyph[gy * font.width + gx];
-        if (cursor) ink = !ink;
-        uint32_t pixel = ink ? look.fg : look.bg;
-        std::fill_n(row + gx * scale, scale, pixel);
-      }
+    const uint8_t *bits = glyph + gy * font.width;
+    const uint8_t underline = look.underscore && gy == font.height - 1;
+    const uint8_t cursor = gy >= font.height - look.cursorRows;
+    auto *row = reinterpret_cast<uint32_t *>(reinterpret_cast<char *>(origin) + size_t(gy * scale) * pitch);
+    if (scale == 1) {
+      for (int gx = 0; gx < font.width; gx++)
+        row[gx] = ((underline || bits[gx]) != cursor) ? look.fg : look.bg;
+    } else {
+      for (int gx = 0; gx < font.width; gx++)
+        std::fill_n(row + gx * scale, scale, ((bits[gx] | underline) ^ cursor) ? fg : bg);
     }
+    for (int sy = 1; sy < scale; sy++)
+      std::memcpy(reinterpret_cast<char *>(row) + size_t(sy) * pitch, row, rowBytes);
   }
 }
 

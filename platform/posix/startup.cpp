@@ -81,6 +81,7 @@ static bool AttachFrontend() {
 }
 
 void StartConsole() {
+  ChooseCodePage();
   if (!AttachFrontend()) {
     fprintf(stderr, "no terminal: run it in a terminal, or set CELLUA_HEADLESS=80x25\n");
     exit(1);

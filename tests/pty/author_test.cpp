@@ -89,6 +89,55 @@ INSTANTIATE_TEST_SUITE_P(Ways, ReportsAfterTheRun,
                                            EndCase{"Sigterm", "", SIGTERM}, EndCase{"Sighup", "", SIGHUP}),
                          [](const ::testing::TestParamInfo<EndCase> &info) { return info.param.name; });
 
+struct ScriptEndCase {
+  const char *name;
+  const char *script;
+  const char *typed;  // once "ready" shows, when not empty
+  int status;
+  const char *report;  // the report's message, then "(reported once)"
+};
+
+void PrintTo(const ScriptEndCase &c, std::ostream *os) { *os << c.name; }
+
+class ReportsWhenTheScriptEnds : public ::testing::TestWithParam<ScriptEndCase> {};
+
+// The other ways a run ends: the load, the main chunk, the Lua panic and
+// the Escape default.
+TEST_P(ReportsWhenTheScriptEnds, ShowTheReport) {
+  const ScriptEndCase &c = GetParam();
+  TempDir dir;
+  const std::string script = dir.path + "/game.lua";
+  std::ofstream(script) << c.script;
+  PtySession pty(80, 25);
+  pty.Start({kCellua, script});
+  if (c.typed[0]) {
+    ASSERT_TRUE(pty.WaitForText("ready")) << pty.vt.Text();
+    pty.Type(c.typed);
+  }
+  EXPECT_TRUE(Exited(pty.Wait(), c.status));
+  EXPECT_FALSE(pty.vt.altScreen);
+  const std::string text = pty.vt.Text();
+  const size_t report = text.rfind(c.report);
+  ASSERT_NE(report, std::string::npos) << text;
+  EXPECT_NE(text.find("(reported once)", report), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ReportsWhenTheScriptEnds,
+    ::testing::Values(ScriptEndCase{"LoadError", "local x = = 1\n", "", 1, "unexpected symbol near '='"},
+                      ScriptEndCase{"MainChunkError", "error('main fails')\n", "", 1, "main fails"},
+                      ScriptEndCase{"LuaPanic",
+                                    "setmetatable(_G, {__index = function(_, name)\n"
+                                    "  if name == 'Update' then error('no Update') end end})\n",
+                                    "", 1, "no Update"},
+                      ScriptEndCase{"Escape",
+                                    "print('ready')\nlocal failed = false\n"
+                                    "function Update()\n"
+                                    "  if not failed then failed = true error('once') end\n"
+                                    "  Sleep(10)\nend\n",
+                                    "\x1b", 0, "game.lua:4: once"}),
+    [](const ::testing::TestParamInfo<ScriptEndCase> &info) { return info.param.name; });
+
 TEST(ReportsAfterTheRun, NothingWithoutAReport) {
   PtySession pty(80, 25);
   pty.Start({kCellua, kFullscreen});
@@ -123,13 +172,14 @@ TEST(ReportsAfterTheRun, UpdateFailingEveryFrameIsOneEntry) {
   ASSERT_TRUE(pty.WaitForText("update fails")) << pty.vt.Text();
   timespec start{}, end{};
   clock_gettime(CLOCK_MONOTONIC, &start);
-  const size_t before = pty.output.size();
+  const size_t before = pty.output.size(), readsBefore = pty.reads;
   pty.Pump(500);
   clock_gettime(CLOCK_MONOTONIC, &end);
   const std::string during = pty.output.substr(before);
   const double ms = double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
   // At most 250 presents a second, with a few of slack for the edges.
-  EXPECT_LE(double(Count(during, "\x1b[?2026h")), ms / 4 + 5) << ms << " ms";
+  // (A small present is one write without synchronized-update brackets.)
+  EXPECT_LE(double(pty.reads - readsBefore), ms / 4 + 5) << ms << " ms";
   pty.Type("q");
   EXPECT_TRUE(Exited(pty.Wait(), 0));
   const std::string text = pty.vt.Text();

@@ -182,6 +182,23 @@ TEST(TerminalInput, KittyKeyboardProtocolGivesRealReleases) {
   EXPECT_TRUE(GivenBack(r.pty));
 }
 
+// The run ends while its last key is held: the release kitty reports is
+// read and dropped before the flags are popped, never left for the shell.
+TEST(TerminalInput, KittyReleaseOfTheKeyThatEndsTheRunIsSwallowed) {
+  Inspector r;
+  ASSERT_TRUE(r.Said("\x1b[?u"));
+  r.pty.Type("\x1b[?0u");
+  ASSERT_TRUE(r.Said("\x1b[>31u")) << "flags pushed";
+  ASSERT_TRUE(r.Ready());
+  r.pty.Type("\x1b[27u\x1b[27;1:3u\x1b[27u");  // Escape, its release, Escape again: the run ends
+  EXPECT_EQ(r.pty.Wait(100), -1) << "the end waits for the release";
+  r.pty.Type("\x1b[27;1:3u");
+  int status = r.pty.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(r.pty.UnreadInput(), 0) << "the release left for the shell";
+  EXPECT_TRUE(GivenBack(r.pty));
+}
+
 TEST(TerminalInput, SuspendGivesTheInputModesBackAndResumeTakesThemAgain) {
   Inspector r;
   ASSERT_TRUE(r.Said("\x1b[?u"));

@@ -129,6 +129,7 @@ class PtySession {
         char buf[8192];
         ssize_t n = read(master_, buf, sizeof buf);
         if (n > 0) {
+          reads++;
           output.append(buf, size_t(n));
           vt.Feed(std::string_view(buf, size_t(n)));
           std::string replies = vt.TakeReplies();
@@ -183,6 +184,12 @@ class PtySession {
     master_ = -1;
   }
 
+  // Bytes typed that no program has read.
+  int UnreadInput() const {
+    int n = 0;
+    return ioctl(slave_, FIONREAD, &n) == 0 ? n : -1;
+  }
+
   // Pumps until the program ends; its wait status, or -1 after `timeoutMs`.
   int Wait(int timeoutMs = 5000) {
     if (!WaitFor([&] { return status_ >= 0; }, timeoutMs)) return -1;
@@ -211,6 +218,9 @@ class PtySession {
   VtScreen vt;
   termios initialModes{};
   std::string output;  // every byte the program wrote
+  // Reads that brought bytes: one per present while the reader keeps up (a
+  // present is one write), fewer when presents come faster than it reads.
+  size_t reads = 0;
 
  private:
   static int64_t NowMs() {

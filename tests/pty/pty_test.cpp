@@ -65,6 +65,28 @@ TEST(Terminal, ShowsTheConsoleOnTheAlternateScreen) {
   EXPECT_TRUE(Restored(r.pty));
 }
 
+// Under --codepage 65001 printed UTF-8 shows as its characters, a wide one
+// over two cells, and typed UTF-8 comes back to the script as its bytes.
+TEST(Terminal, ShowsUtf8UnderCodePage65001) {
+  PtySession pty{40, 6};
+  pty.Start({kCellua, "--codepage", "65001", kScripts + "/utf8.lua"});
+  ASSERT_TRUE(pty.WaitForText(kReady)) << pty.vt.Text();
+  VtScreen &vt = pty.vt;
+  EXPECT_EQ(vt.Row(0).rfind("caf\u00e9 \u263a \u2192 na\u00efve ", 0), 0u) << vt.Row(0);
+  const uint32_t wide[] = {0x65E5, 0x672C};
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ(vt.Char(15 + 2 * i, 0), wide[i]) << i;
+    EXPECT_EQ(vt.Cell(15 + 2 * i, 0).width, 2) << i;
+  }
+  EXPECT_EQ(vt.Char(19, 0), uint32_t('!'));
+  pty.Type("\u00e9\u263a\r");
+  ASSERT_TRUE(pty.WaitForText("typed")) << vt.Text();
+  EXPECT_EQ(vt.Row(2).rfind("typed \u00e9\u263a ", 0), 0u) << vt.Row(2);
+  pty.Type("q");
+  int status = pty.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST(Terminal, DemoFirstScreen) {
   Cellua r(std::string(CELLUA_EXAMPLES) + "/demo.lua", {"1"});
   ASSERT_TRUE(r.pty.WaitForText("cellua demo")) << r.pty.vt.Text();
@@ -124,6 +146,25 @@ TEST(Terminal, PaletteEntryRedefinesTheTerminalsSlot) {
   r.pty.Type("q");
   r.pty.Wait();
   EXPECT_TRUE(Restored(r.pty));
+  EXPECT_EQ(r.pty.vt.queries, 16) << "every slot asked for once";
+  EXPECT_NE(r.pty.output.rfind("\x1b]104;4\a\x1b]4;4;#0000ee\a"), std::string::npos)
+      << "the slot goes back to the colour the terminal told";
+}
+
+// A terminal that answers no palette query may not redefine slots either:
+// after a short wait a changed entry no longer redefines one.
+TEST(Terminal, PaletteUnansweredShowsEntriesWithoutRedefiningSlots) {
+  Cellua r("loop.lua");
+  r.pty.vt.answersPalette = false;
+  ASSERT_TRUE(r.pty.WaitForText(kReady));
+  r.pty.Pump(400);
+  r.pty.Type("p");
+  r.pty.Pump(200);
+  EXPECT_TRUE(r.pty.vt.slots.empty());
+  EXPECT_EQ(r.pty.output.find("\x1b]4;4;#"), std::string::npos);
+  r.pty.Type("q");
+  r.pty.Wait();
+  EXPECT_TRUE(Restored(r.pty));
 }
 
 // A script that never waits gets a bounded number of presents, and the
@@ -134,10 +175,8 @@ TEST(Terminal, PresentsAreRateLimitedButNeverStale) {
   r.pty.Pump(50);
   std::string done = r.pty.vt.Row(1).substr(5, 8);
   EXPECT_EQ(r.pty.vt.Row(0).substr(0, 8), done);
-  size_t presents = 0;
-  for (size_t at = r.pty.output.find("\x1b[?2026h"); at != std::string::npos;
-       at = r.pty.output.find("\x1b[?2026h", at + 1))
-    presents++;
+  // Small presents carry no synchronized-update brackets: each is one write.
+  size_t presents = r.pty.reads;
   EXPECT_GT(std::stoi(done), 1000) << "the script ran freely";
   EXPECT_LE(presents, 250u) << "half a second of drawing";
   r.pty.Signal(SIGTERM);

@@ -47,6 +47,8 @@ class VtScreen {
     std::string replies;
     char buf[256];
     while (size_t n = vterm_output_read(vt_, buf, sizeof buf)) replies.append(buf, n);
+    replies += replies_;
+    replies_.clear();
     return replies;
   }
 
@@ -116,6 +118,8 @@ class VtScreen {
   std::map<int, uint32_t> slots;  // palette slot -> 0xRRGGBB redefined by OSC 4
   std::set<int> privateModes;     // DEC private modes set (CSI ? n h) that libvterm does not track
   int oscCount = 0;
+  int queries = 0;             // palette slots asked for
+  bool answersPalette = true;  // false: a terminal that ignores the queries
 
  private:
   static int SetTermProp(VTermProp prop, VTermValue *val, void *user) {
@@ -163,7 +167,18 @@ class VtScreen {
     return 0;
   }
 
-  // OSC 4 ; i ; rgb:rr/gg/bb [; i ; colour]... and OSC 104 [; i]...
+  // The colour this terminal reports for palette slot i when asked: xterm's
+  // default palette.
+  static uint32_t DefaultSlot(int i) {
+    static const uint32_t kXterm[16] = {0x000000, 0xcd0000, 0x00cd00, 0xcdcd00, 0x0000ee, 0xcd00cd,
+                                        0x00cdcd, 0xe5e5e5, 0x7f7f7f, 0xff0000, 0x00ff00, 0xffff00,
+                                        0x5c5cff, 0xff00ff, 0x00ffff, 0xffffff};
+    return i >= 0 && i < 16 ? kXterm[i] : 0;
+  }
+
+  // OSC 4 ; i ; colour [; i ; colour]... (rgb:rr/gg/bb or #rrggbb; ? asks
+  // for the slot and is answered) and OSC 104 [; i]... A slot set back to
+  // the colour it had is no longer counted as redefined.
   static int Osc(const char *command, size_t len, void *user) {
     auto *self = static_cast<VtScreen *>(user);
     self->oscCount++;
@@ -178,8 +193,22 @@ class VtScreen {
         std::string colour =
             s.substr(semi + 1, end == std::string::npos ? std::string::npos : end - semi - 1);
         unsigned r, g, b;
-        if (sscanf(colour.c_str(), "rgb:%2x/%2x/%2x", &r, &g, &b) != 3) return 0;
-        self->slots[index] = r << 16 | g << 8 | b;
+        if (colour == "?" && !self->answersPalette) {
+          self->queries++;
+        } else if (colour == "?") {
+          char reply[64];
+          uint32_t c = DefaultSlot(index);
+          snprintf(reply, sizeof reply, "\x1b]4;%d;rgb:%04x/%04x/%04x\x1b\\", index, (c >> 16) * 0x101,
+                   ((c >> 8) & 0xFF) * 0x101, (c & 0xFF) * 0x101);
+          self->replies_ += reply;
+          self->queries++;
+        } else if (sscanf(colour.c_str(), "rgb:%2x/%2x/%2x", &r, &g, &b) == 3 ||
+                   sscanf(colour.c_str(), "#%2x%2x%2x", &r, &g, &b) == 3) {
+          self->slots[index] = r << 16 | g << 8 | b;
+          if (self->slots[index] == DefaultSlot(index)) self->slots.erase(index);
+        } else {
+          return 0;
+        }
         if (end == std::string::npos) break;
         pos = end + 1;
       }
@@ -201,6 +230,7 @@ class VtScreen {
     return 0;
   }
 
+  std::string replies_;  // answers to palette queries, not yet taken
   VTerm *vt_;
   VTermScreen *screen_;
   VTermState *state_;

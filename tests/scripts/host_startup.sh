@@ -25,13 +25,22 @@ run() {
 }
 
 usage="usage: cellua [options] [--] script.lua [arguments for the script...]"
-run "no script" 1 "No Lua script specified" "$usage"
-run "options only" 1 "No Lua script specified" "$usage" --
+if [ "${CELLUA_TEST_PLATFORM:-}" = wine ]; then
+  # On Windows standard error is the console too: the usage shows there first.
+  run "no script" 1 "$usage
+No Lua script specified" ""
+  run "options only" 1 "$usage
+No Lua script specified" "" --
+else
+  run "no script" 1 "No Lua script specified" "$usage"
+  run "options only" 1 "No Lua script specified" "$usage" --
+fi
 
 # Options before the script: --help and --version print to standard output
 # and end without a console; a bad option is named; -- ends the options.
 # cli NAME STATUS STDOUT-PATTERN STDERR ARGS...: a line of standard output
-# must match the grep pattern (an empty one: no output), STDERR exactly.
+# must match the grep pattern (an empty one: no output), STDERR exactly. On
+# Windows both streams are the console, whose screen is checked instead.
 cli() {
   local name=$1 want_status=$2 want_stdout=$3 want_stderr=$4
   shift 4
@@ -39,6 +48,11 @@ cli() {
   CELLUA_HEADLESS=80x25 CELLUA_SCREEN=screen "$cellua" "$@" >stdout 2>stderr </dev/null
   local status=$?
   [ "$status" = "$want_status" ] || { echo "$name: exit status $status, expected $want_status"; fail=1; }
+  if [ "${CELLUA_TEST_PLATFORM:-}" = wine ]; then
+    grep -qE "${want_stdout:-.}" screen || { echo "$name: screen:"; cat screen; fail=1; }
+    [ -z "$want_stderr" ] || grep -qF "$want_stderr" screen || { echo "$name: screen:"; cat screen; fail=1; }
+    return
+  fi
   if [ -z "$want_stdout" ]; then
     [ ! -s stdout ] || { echo "$name: standard output:"; cat stdout; fail=1; }
   else
@@ -48,7 +62,12 @@ cli() {
   [ ! -e screen ] || { echo "$name: a console was started"; fail=1; }
 }
 cli "--help" 0 "^usage: cellua " "" --help
-cli "--help lists CELLUA_DEBUG" 0 "CELLUA_DEBUG=FILE" "" --help
+[ "${CELLUA_TEST_PLATFORM:-}" = wine ] || cli "--help lists CELLUA_DEBUG" 0 "CELLUA_DEBUG=FILE" "" --help
+cli "--help lists LUA_PATH" 0 "^  LUA_PATH, LUA_CPATH " "" --help
+# The help fits an 80-column console without wrapping.
+if [ "${CELLUA_TEST_PLATFORM:-}" != wine ]; then
+  awk 'length > 79 { print "--help: wider than 79 columns: " $0; wide = 1 } END { exit wide }' stdout || fail=1
+fi
 cli "--version" 0 "^cellua [0-9]+\.[0-9]+\.[0-9]+$" "" --version
 if [ "${CELLUA_TEST_ENGINE:-lua5.1}" = luajit ]; then
   cli "--version LuaJIT" 0 "^LuaJIT 2\.1\.[^ ]+ \(runs Lua 5\.1 scripts\)$" "" --version

@@ -549,6 +549,24 @@ TEST(Decoder, QueryReplies) {
   EXPECT_EQ(replies.kittyFlags, -1);
 }
 
+// Palette answers in xterm's four digits and in two, ended by BEL or ST;
+// slots beyond 15 and malformed colours are no answer. None is a key.
+TEST(Decoder, PaletteAnswers) {
+  decoder::Decoder d;
+  std::vector<INPUT_RECORD> out;
+  d.Feed(
+      "\x1b]4;1;rgb:cdcd/0000/8080\a\x1b]4;12;rgb:5c/5c/ff\x1b\\\x1b]4;16;rgb:11/22/33\a"
+      "\x1b]4;3;rgb:zz/00/00\a\x1b]4;4;#0000ee\a",
+      0, out);
+  EXPECT_TRUE(out.empty());
+  decoder::TerminalReplies replies = d.TakeReplies();
+  EXPECT_EQ(replies.palette[1], 0x8000CD);
+  EXPECT_EQ(replies.palette[12], 0xFF5C5C);
+  EXPECT_EQ(replies.palette[3], -1);
+  EXPECT_EQ(replies.palette[4], -1);
+  EXPECT_EQ(d.TakeReplies().palette[1], -1);
+}
+
 TEST(Decoder, TellsWhenItNeedsATick) {
   decoder::Decoder d;
   std::vector<INPUT_RECORD> out;
@@ -627,6 +645,10 @@ TEST(Decoder, XtermModifyOtherKeys) {
       {"Ctrl+comma", {{0, "\x1b[27;5;44~"}}, {Tap(VK_OEM_COMMA, 0x33, 0, kCtrl)}},
       {"Shift+a as the capital", {{0, "\x1b[27;2;65~"}}, {Tap('A', 0x1E, 'A', kShift)}},
       {"Ctrl+Escape", {{0, "\x1b[27;5;27~"}}, {Tap(VK_ESCAPE, 0x01, 0x1B, kCtrl)}},
-      {"Meta as ESC", {{0, "\x1b" "a"}}, {Tap('A', 0x1E, 'a', kAlt)}},
+      {"Meta as ESC",
+       {{0,
+         "\x1b"
+         "a"}},
+       {Tap('A', 0x1E, 'a', kAlt)}},
   });
 }

@@ -88,6 +88,23 @@ TEST(RecordFile, WaitsAccumulateAndCommentsAreSkipped) {
   EXPECT_EQ(records[2].dueMs, 166);
 }
 
+TEST(RecordFile, DumpAndQuitAreActionsInLine) {
+  std::vector<headless::ScriptedRecord> records;
+  int line = 0;
+  std::string error;
+  ASSERT_TRUE(headless::ParseRecords("focus 1\ndump\nwait 20\ndump # frame two\nquit\nfocus 0\n", &records,
+                                     &line, &error))
+      << error;
+  ASSERT_EQ(records.size(), 5u);
+  const headless::Action want[] = {headless::Action::Queue, headless::Action::Dump, headless::Action::Dump,
+                                   headless::Action::Quit, headless::Action::Queue};
+  const int64_t due[] = {0, 0, 20, 20, 20};
+  for (size_t i = 0; i < records.size(); i++) {
+    EXPECT_EQ(records[i].action, want[i]) << i;
+    EXPECT_EQ(records[i].dueMs, due[i]) << i;
+  }
+}
+
 TEST(RecordFile, LongWaitsStayWithinTheClock) {
   // 3000 of the longest waits: over 400 years, more than the nanosecond
   // clock that the front end sleeps on can count.
@@ -128,6 +145,8 @@ TEST(RecordFile, MalformedLinesNameTheirLine) {
       {"size 80", 1, "missing ROWS"},
       {"wait -5", 1, "bad milliseconds"},
       {"menu", 1, "missing command id"},
+      {"dump 1", 1, "unexpected '1'"},
+      {"quit now", 1, "unexpected 'now'"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);

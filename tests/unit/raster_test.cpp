@@ -212,6 +212,39 @@ TEST(Raster, PaletteColoursReverseUnderscoreAndCursor) {
   }
 }
 
+// Under code page 65001 a cell's Unicode character finds its glyph in the
+// font: é draws as code page 437's byte 0x82 does; a wide character's
+// trailing half is blank.
+TEST(Raster, UnicodeCellsUnderCodePage65001) {
+  font::Font f;
+  std::string error;
+  ASSERT_TRUE(font::LoadDefault(&f, &error)) << error;
+  model::ScreenBuffer cp437 = OneCell(0x07), utf8 = OneCell(0x07);
+  cp437.storage[0].Char.AsciiChar = char(0x82);
+  std::vector<uint32_t> want = Draw(cp437, f);
+  utf8.storage[0].Char.UnicodeChar = 0xE9;
+  model::SetCodePage(model::kCodePageUtf8);
+  std::vector<uint32_t> got = Draw(utf8, f);
+  model::ScreenBuffer wide = OneCell(0x07);
+  wide.size = {2, 1};
+  wide.window = {0, 0, 1, 0};
+  wide.storage.assign(2, CHAR_INFO{});
+  for (int i = 0; i < 2; i++) {
+    wide.storage[size_t(i)].Char.UnicodeChar = 0x65E5;
+    wide.storage[size_t(i)].Attributes =
+        WORD(0x07 | (i ? COMMON_LVB_TRAILING_BYTE : COMMON_LVB_LEADING_BYTE));
+  }
+  std::vector<uint32_t> pair = Draw(wide, f);
+  model::SetCodePage(model::kCodePage437);
+  EXPECT_EQ(got, want);
+  model::ScreenBuffer blank = OneCell(0x07);
+  blank.storage[0].Char.AsciiChar = ' ';
+  std::vector<uint32_t> space = Draw(blank, f);
+  for (int y = 0; y < f.height; y++)
+    for (int x = 0; x < f.width; x++)
+      EXPECT_EQ(pair[size_t(y * 2 * f.width + f.width + x)], space[size_t(y * f.width + x)]) << x << "," << y;
+}
+
 TEST(Raster, PaletteChangeShowsAndScaleRepeatsPixels) {
   font::Font f = TinyFont();
   model::ScreenBuffer b = OneCell(0x1E);

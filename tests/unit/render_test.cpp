@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/posix/cp437.h"
+#include "platform/posix/glyphs.h"
 #include "platform/posix/model/model.h"
 #include "tests/pty/vterm_screen.h"
 
@@ -301,6 +302,25 @@ TEST(Render, SlotRedefinedBeforeTheScreenWasForgottenComesBack) {
   EXPECT_TRUE(r.Shows());
 }
 
+// One OSC 4 per entry in the short form (some terminals take only the
+// first of several pairs); going back, OSC 104 for the slot and then the
+// colour the terminal said it had, for terminals that ignore OSC 104.
+TEST(Render, EachSlotIsDefinedAloneAndGivenBackExactly) {
+  Rig r(20, 5);
+  r.Present();
+  r.screen.slotOriginal[4] = 0xEE0000;  // entry 4 (red) is ANSI slot 1
+  r.win.palette[1] = 0x563412;
+  r.win.palette[4] = 0x0000FF;
+  r.win.changed = 1 << 1 | 1 << 4;
+  r.Present();
+  EXPECT_NE(r.out.find("\x1b]4;4;#123456\a\x1b]4;1;#ff0000\a"), std::string::npos) << r.out;
+  r.win.palette[1] = model::kDefaultPalette[1];
+  r.win.palette[4] = model::kDefaultPalette[4];
+  r.win.changed = 0;
+  r.Present();
+  EXPECT_NE(r.out.find("\x1b]104;4\a\x1b]104;1\a\x1b]4;1;#0000ee\a"), std::string::npos) << r.out;
+}
+
 TEST(Render, ScrollUsesTheTerminalsScrolling) {
   for (int dir : {1, -1}) {
     Rig r(80, 25);
@@ -320,6 +340,40 @@ TEST(Render, ScrollUsesTheTerminalsScrolling) {
     EXPECT_TRUE(r.Shows());
     EXPECT_LT(bytes, 200u) << "direction " << dir;
   }
+}
+
+// Rows that scroll between rows that stay (a status line) scroll inside a
+// scroll region, which is given back to the whole screen at once.
+TEST(Render, BandBetweenFixedRowsScrollsInARegion) {
+  Rig r(80, 25);
+  for (int y = 0; y < 25; y++)
+    for (int x = 0; x < 80; x++)
+      r.win.At(x, y) =
+          y == 24 ? Window::Cell('s', 0x70) : Window::Cell('a' + (x * 3 + y * 5) % 26, 1 + (x + y) % 15);
+  r.win.cursorVisible = false;
+  r.Present();
+  std::vector<CHAR_INFO> old = r.win.cells;
+  for (int y = 0; y < 24; y++)
+    for (int x = 0; x < 80; x++)
+      r.win.At(x, y) = y < 23 ? old[size_t(y + 1) * 80 + size_t(x)] : Window::Cell('-', 0x2E);
+  size_t bytes = r.Present();
+  EXPECT_TRUE(r.Shows());
+  EXPECT_NE(r.out.find("\x1b[1;24r\x1b[S\x1b[r"), std::string::npos) << r.out;
+  EXPECT_LT(bytes, 120u);
+}
+
+// A present small enough to reach the terminal in one read goes out
+// without synchronized-update brackets; a large one keeps them.
+TEST(Render, OnlyLargePresentsAreSynchronized) {
+  Rig r(80, 25);
+  Pattern(r.win);
+  r.Present();
+  EXPECT_EQ(r.out.rfind("\x1b[?2026h", 0), 0u) << "the first screen";
+  EXPECT_EQ(r.out.substr(r.out.size() - 8), "\x1b[?2026l");
+  r.win.At(5, 5) = Window::Cell('Z', 0x07);
+  r.Present();
+  EXPECT_EQ(r.out.find("\x1b[?2026"), std::string::npos) << r.out;
+  EXPECT_TRUE(r.Shows());
 }
 
 TEST(Render, CursorFollowsTheConsoleCursor) {
@@ -467,6 +521,57 @@ TEST(RenderRandom, TerminalWithoutScrollSequences) {
 }
 TEST(RenderRandom, TerminalWithoutBackgroundErase) {
   RandomRun(ColourMode::Indexed256, 19, 8, 6, 400, WithoutBackgroundErase);
+}
+
+// Under code page 65001 each cell shows what glyphs::CellGlyph says: a wide
+// character over two cells, a half without its other half as a blank.
+::testing::AssertionResult ShowsUnicode(Rig &r) {
+  for (int y = 0; y < r.win.height; y++) {
+    const CHAR_INFO *row = &r.win.At(0, y);
+    for (int x = 0; x < r.win.width; x++) {
+      glyphs::Glyph g = glyphs::CellGlyph(row, r.win.width, x, true);
+      if (g.cells == 0) continue;
+      VTermScreenCell cell = r.vt.Cell(x, y);
+      uint32_t got = cell.chars[0] ? cell.chars[0] : 0x20;
+      uint32_t want = g.base ? g.base : g.cp;
+      if (got != want || cell.width != g.cells || (g.base && cell.chars[1] != g.cp))
+        return ::testing::AssertionFailure() << "at " << x << "," << y << " U+" << std::hex << got
+                                             << " width " << int(cell.width) << ", want U+" << want;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(Render, WideCharactersUnderUtf8) {
+  Rig r(8, 2);
+  r.screen.unicode = true;
+  auto put = [&](int x, WCHAR c, WORD half) {
+    r.win.At(x, 0).Char.UnicodeChar = c;
+    r.win.At(x, 0).Attributes = WORD(0x07 | half);
+  };
+  auto wide = [&](int x, WCHAR c) {
+    put(x, c, COMMON_LVB_LEADING_BYTE);
+    put(x + 1, c, COMMON_LVB_TRAILING_BYTE);
+  };
+  put(0, 0xE9, 0);                           // é
+  wide(2, 0x65E5);                           // 日
+  put(5, 0x0301, 0);                         // a combining acute accent alone
+  wide(6, 0xD83D);                           // a leading half that is no character
+  r.win.At(7, 0).Char.UnicodeChar = 0xDE00;  // ... with its low surrogate: 😀
+  r.Present();
+  EXPECT_TRUE(ShowsUnicode(r));
+  EXPECT_EQ(r.vt.Char(6, 0), 0x1F600u);
+  put(3, 'x', 0);  // the trailing half goes: the leading half shows a blank
+  r.Present();
+  EXPECT_TRUE(ShowsUnicode(r));
+  wide(2, 0x672C);  // 本 where 日 was
+  r.Present();
+  EXPECT_TRUE(ShowsUnicode(r));
+  put(2, 'y', 0);  // a narrow character over the leading half
+  r.Present();
+  EXPECT_TRUE(ShowsUnicode(r));
+  EXPECT_TRUE(OnlySafeControls(r.out));
+  EXPECT_EQ(r.Present(), 0u) << "an unchanged present writes nothing";
 }
 
 TEST(Render, Nearest256) {

@@ -30,7 +30,7 @@ class TerminalInput : public ::testing::Test {
     Restores = 0;
   }
   void Attach() {
-    terminal_input::Attach({WriteHook, SetModesHook, RestoreHook});
+    terminal_input::Attach({WriteHook, SetModesHook, RestoreHook, nullptr});
     Written.clear();
   }
   static std::deque<INPUT_RECORD> &Queue() { return model::TheConsole().input.records; }
@@ -44,7 +44,7 @@ constexpr const char *kMouseOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr const char *kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
 
 TEST_F(TerminalInput, AttachTurnsOnTheInputModesAndAsksForKittyFlags) {
-  terminal_input::Attach({WriteHook, SetModesHook, RestoreHook});
+  terminal_input::Attach({WriteHook, SetModesHook, RestoreHook, nullptr});
   // The default mode has quick-edit on, so no mouse reports yet.
   EXPECT_EQ(Written, "\x1b[?2004h\x1b[?1004h\x1b[?9001h\x1b[?1h\x1b=\x1b[?u");
   EXPECT_EQ(ModesOn, "\x1b[?2004h\x1b[?1004h\x1b[?9001h\x1b[?1h\x1b=");
@@ -53,12 +53,12 @@ TEST_F(TerminalInput, AttachTurnsOnTheInputModesAndAsksForKittyFlags) {
 
 TEST_F(TerminalInput, XtermIsAskedForEscapeMetaAndModifyOtherKeys) {
   setenv("XTERM_VERSION", "XTerm(379)", 1);
-  terminal_input::Attach({WriteHook, SetModesHook, RestoreHook});
+  terminal_input::Attach({WriteHook, SetModesHook, RestoreHook, nullptr});
   EXPECT_EQ(ModesOn, "\x1b[?2004h\x1b[?1004h\x1b[?9001h\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h\x1b[>4;2m");
   EXPECT_EQ(ModesOff, "\x1b[>4m\x1b[?1036r\x1b[?1l\x1b>\x1b[?9001l\x1b[?1004l\x1b[?2004l");
   // kitty started from an xterm inherits XTERM_VERSION, but names itself.
   setenv("TERM", "xterm-kitty", 1);
-  terminal_input::Attach({WriteHook, SetModesHook, RestoreHook});
+  terminal_input::Attach({WriteHook, SetModesHook, RestoreHook, nullptr});
   EXPECT_EQ(ModesOn.find("\x1b[>4;2m"), std::string::npos);
 }
 
@@ -160,7 +160,7 @@ TEST_F(TerminalInputDeathTest, CtrlCWithProcessedInputRestoresAndInterrupts) {
   for (const char *report : reports) {
     EXPECT_EXIT(
         {
-          terminal_input::Attach({WriteHook, SetModesHook, RestoreLoudly});
+          terminal_input::Attach({WriteHook, SetModesHook, RestoreLoudly, nullptr});
           terminal_input::Feed(report, 0);
           _exit(0);
         },

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -81,22 +82,52 @@ std::string ReadDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO &info
   return text;
 }
 
+// A cell read with ReadConsoleOutputW under code page 65001, in UTF-8:
+// control characters as their code page 437 pictures, as the headless
+// console shows them.
+void AppendUnicodeCell(std::string &row, WCHAR c) {
+  if (c < 0x20 || c == 0x7F) {
+    char glyph[4];
+    row.append(glyph, cp437::GlyphUtf8((unsigned char)c, glyph));
+    return;
+  }
+  uint32_t cp = c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c;
+  if (cp < 0x80) {
+    row += char(cp);
+  } else if (cp < 0x800) {
+    row += char(0xC0 | (cp >> 6));
+    row += char(0x80 | (cp & 0x3F));
+  } else {
+    row += char(0xE0 | (cp >> 12));
+    row += char(0x80 | ((cp >> 6) & 0x3F));
+    row += char(0x80 | (cp & 0x3F));
+  }
+}
+
 // The screen dump: each row of the window, its bytes shown as their code page
-// 437 glyphs in UTF-8, trailing spaces dropped.
+// 437 glyphs in UTF-8 (under CELLUA_CODEPAGE=65001 its characters), trailing
+// spaces dropped.
 bool DumpScreen(HANDLE screen, const char *screen_path, const char *attrs_path) {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(screen, &info)) return false;
   SMALL_RECT window = info.srWindow;
   COORD size = {SHORT(window.Right - window.Left + 1), SHORT(window.Bottom - window.Top + 1)};
   std::vector<CHAR_INFO> cells(size_t(size.X) * size.Y);
-  if (!ReadConsoleOutputA(screen, cells.data(), size, COORD{0, 0}, &window)) return false;
+  const char *codepage = std::getenv("CELLUA_CODEPAGE");
+  bool unicode = codepage && std::strcmp(codepage, "65001") == 0;
+  BOOL read = unicode ? ReadConsoleOutputW(screen, cells.data(), size, COORD{0, 0}, &window)
+                      : ReadConsoleOutputA(screen, cells.data(), size, COORD{0, 0}, &window);
+  if (!read) return false;
   std::string text, attrs;
   for (int y = 0; y < size.Y; y++) {
     std::string row;
     for (int x = 0; x < size.X; x++) {
       const CHAR_INFO &cell = cells[size_t(y) * size.X + x];
       char glyph[4];
-      row.append(glyph, cp437::GlyphUtf8((unsigned char)cell.Char.AsciiChar, glyph));
+      if (unicode)
+        AppendUnicodeCell(row, cell.Char.UnicodeChar);
+      else
+        row.append(glyph, cp437::GlyphUtf8((unsigned char)cell.Char.AsciiChar, glyph));
       char hex[4];
       std::snprintf(hex, sizeof hex, "%02X", cell.Attributes & 0xFF);
       attrs += hex;

@@ -60,7 +60,7 @@ class XServer {
     }
   }
 
-  static constexpr int kWidth = 1280, kHeight = 1024;
+  static constexpr int kWidth = 1920, kHeight = 1200;
 
  private:
   XServer() {
@@ -158,8 +158,20 @@ class WindowApp {
   WindowApp &operator=(const WindowApp &) = delete;
 
   // Starts `argv` with the window front end on the test's X server and
-  // waits for its window; false when either does not come.
+  // waits for its "ready" report and its window; false when either does not
+  // come.
   bool Start(const std::vector<std::string> &argv, const std::vector<std::string> &env = {}) {
+    if (!Launch(argv, env) || WaitLine("ready").empty()) return false;
+    std::string id =
+        Run("xdotool search --sync --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null");
+    window_ = strtoul(id.c_str(), nullptr, 10);
+    if (window_ == 0) return false;
+    Xdo("windowfocus --sync %w");
+    return true;
+  }
+
+  // Only starts it.
+  bool Launch(const std::vector<std::string> &argv, const std::vector<std::string> &env = {}) {
     if (!XServer::Get().ok()) return false;
     std::vector<std::string> envs;
     for (char **e = environ; *e; e++)
@@ -188,14 +200,7 @@ class WindowApp {
       execve(args[0], args.data(), vars.data());
       _exit(127);
     }
-    std::string line = WaitLine("ready");
-    if (line.empty()) return false;
-    std::string id =
-        Run("xdotool search --sync --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null");
-    window_ = strtoul(id.c_str(), nullptr, 10);
-    if (window_ == 0) return false;
-    Xdo("windowfocus --sync %w");
-    return true;
+    return pid_ > 0;
   }
 
   const std::string &readyLine() const { return ready_; }

@@ -350,16 +350,33 @@ TEST(WindowSize, ResizingTheWindowResizesTheBufferInWholeCells) {
   EXPECT_EQ(app.WaitReports(1), std::vector<std::string>{"size 62 18"});
 }
 
+// A script that makes its console window smaller makes the window smaller.
+TEST(WindowSize, TheWindowFollowsTheScriptsWindowSize) {
+  WindowApp app;
+  ASSERT_TRUE(app.Start(RecordsArgv("small")));
+  std::string geometry;
+  for (int64_t until = window_test::NowMs() + 5000; window_test::NowMs() < until; usleep(20000)) {
+    geometry = window_test::Run("xdotool getwindowgeometry " + std::to_string(app.window()));
+    if (geometry.find("320x160") != std::string::npos) break;
+  }
+  EXPECT_NE(geometry.find("Geometry: 320x160"), std::string::npos) << geometry;
+}
+
 // GetCurrentFont gives the cell size in pixels, GetLargestWindowSize what
-// fits the 1280x1024 screen in such cells.
+// fits the 1920x1200 screen in such cells, for two scales and another font.
 TEST(WindowSize, FontAndLargestWindowFollowTheScale) {
   struct Case {
-    const char *scale;
+    std::vector<std::string> env;
     const char *ready;
-  } cases[] = {{"1", "ready 80 25 font 8 16 largest 160 64"}, {"2", "ready 80 25 font 16 32 largest 80 32"}};
+  } cases[] = {
+      {{"CELLUA_SCALE=1"}, "ready 80 25 font 8 16 largest 240 75"},
+      {{"CELLUA_SCALE=2"}, "ready 80 25 font 16 32 largest 120 37"},
+      {{"CELLUA_FONT=/usr/share/consolefonts/Uni2-Terminus20x10.psf.gz"},
+       "ready 80 25 font 10 20 largest 192 60"},
+  };
   for (const Case &c : cases) {
     WindowApp app;
-    ASSERT_TRUE(app.Start(RecordsArgv(), {std::string("CELLUA_SCALE=") + c.scale}));
+    ASSERT_TRUE(app.Start(RecordsArgv(), c.env));
     EXPECT_EQ(app.readyLine(), c.ready);
   }
 }
@@ -469,6 +486,25 @@ TEST(WindowPicture, ScreenshotsMatchTheRasterizerPixelForPixel) {
     EXPECT_GE(counts.cursorOff, 1) << "scale " << scale;
     EXPECT_EQ(counts.other, 0) << "scale " << scale;
   }
+}
+
+// CELLUA_PNG: the window pictures what it shows at the end, the same
+// picture the headless console makes.
+TEST(WindowPicture, PictureAtTheEndIsTheWindowsPixels) {
+  Picture reference = Reference();
+  ASSERT_EQ(reference.width, 640);
+  char path[] = "/tmp/cellua-window-png-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd >= 0) close(fd);
+  WindowApp app;
+  ASSERT_TRUE(
+      app.Launch({CELLUA_EXE, kScripts + "/screen.lua", "quit"}, {std::string("CELLUA_PNG=") + path}));
+  ASSERT_TRUE(app.Exited(10000));
+  EXPECT_TRUE(WIFEXITED(app.status()) && WEXITSTATUS(app.status()) == 0) << app.status();
+  Picture picture;
+  EXPECT_TRUE(ReadPng(path, &picture));
+  unlink(path);
+  EXPECT_EQ(Compare(picture, reference, 1), Difference::Same);
 }
 
 // The title is the console title's bytes as their code page 437 glyphs.

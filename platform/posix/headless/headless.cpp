@@ -14,8 +14,10 @@
 #include <cstring>
 
 #include "platform/posix/cp437.h"
+#include "platform/posix/glyphs.h"
 #include "platform/posix/model/info.h"
 #include "platform/posix/picture.h"
+#include "platform/posix/unicode.h"
 
 namespace headless {
 
@@ -67,7 +69,8 @@ static bool ParseNumber(std::string_view s, int64_t min, int64_t max, int64_t *o
   return true;
 }
 
-// One UTF-8 character, as its code page 437 byte.
+// One UTF-8 character, as its code page 437 byte, or under code page 65001
+// as its UTF-16 unit.
 static bool ParseCharacter(std::string_view s, int *byte) {
   if (s.empty()) return false;
   unsigned char lead = static_cast<unsigned char>(s[0]);
@@ -86,6 +89,10 @@ static bool ParseCharacter(std::string_view s, int *byte) {
   // The shortest form only: an overlong sequence is no character.
   static const uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
   if (cp < kLeast[length]) return false;
+  if (model::CodePage() == model::kCodePageUtf8) {
+    *byte = int(cp > 0xFFFF ? 0xFFFD : cp);
+    return true;
+  }
   *byte = cp437::FromUnicode(cp);
   return *byte >= 0;
 }
@@ -164,7 +171,8 @@ static bool ParseKey(const Tokens &t, INPUT_RECORD *r, std::string *error) {
   }
   int64_t vk;
   if (!ParsePositional(t, 2, "virtual-key code", 0, kWord, &vk, error)) return false;
-  std::vector<Field> f = {{"char", 0, 0xFF, 0, false},
+  const int64_t maxChar = model::CodePage() == model::kCodePageUtf8 ? kWord : 0xFF;
+  std::vector<Field> f = {{"char", 0, maxChar, 0, false},
                           {"scan", 0, kWord, 0, false},
                           {"state", 0, kDword, 0, false},
                           {"repeat", 0, kWord, 1, false}};
@@ -174,7 +182,10 @@ static bool ParseKey(const Tokens &t, INPUT_RECORD *r, std::string *error) {
   k.bKeyDown = t[1] == "down";
   k.wVirtualKeyCode = WORD(vk);
   k.uChar.UnicodeChar = 0;
-  k.uChar.AsciiChar = CHAR(f[0].value);
+  if (model::CodePage() == model::kCodePageUtf8)
+    k.uChar.UnicodeChar = WCHAR(f[0].value);
+  else
+    k.uChar.AsciiChar = CHAR(f[0].value);
   k.wVirtualScanCode = WORD(f[1].value);
   k.dwControlKeyState = DWORD(f[2].value);
   k.wRepeatCount = WORD(f[3].value);
@@ -310,11 +321,15 @@ std::string ScreenText(model::ScreenBuffer &b) {
   std::string out;
   for (int y = b.window.Top; y <= b.window.Bottom; y++) {
     size_t keep = out.size();
-    for (int x = b.window.Left; x <= b.window.Right; x++) {
-      unsigned char c = static_cast<unsigned char>(b.At(x, y).Char.AsciiChar);
-      char glyph[4];
-      out.append(glyph, size_t(cp437::GlyphUtf8(c, glyph)));
-      if (c != ' ' && c != 0) keep = out.size();
+    const CHAR_INFO *row = &b.At(b.window.Left, y);
+    int width = b.window.Right - b.window.Left + 1;
+    bool unicode = model::CodePage() == model::kCodePageUtf8;
+    for (int x = 0; x < width; x++) {
+      glyphs::Glyph g = glyphs::CellGlyph(row, width, x, unicode);
+      if (g.cells == 0) continue;
+      if (g.base) unicode::Append(out, g.base);
+      unicode::Append(out, g.cp);
+      if (g.cp != ' ') keep = out.size();
     }
     out.resize(keep);
     out += '\n';
@@ -386,9 +401,19 @@ static void WriteDumps(const std::string &suffix) {
   }
 }
 
+static void ArmAlarm(int64_t ms) {
+  itimerval timer{};
+  timer.it_value.tv_sec = time_t(ms / 1000);
+  timer.it_value.tv_usec = suseconds_t(ms % 1000 * 1000);
+  setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+// The run is ending: neither the timeout nor a signal's grace may cut the
+// final dumps short.
 static void WriteFinalDumps() {
   if (FinalDumpsDone) return;
   FinalDumpsDone = true;
+  ArmAlarm(0);
   WriteDumps("");
 }
 
@@ -418,13 +443,6 @@ static void EndIfAsked() {
   int why = PendingEnd;
   if (why == kTimedOut) EndWithTimeout();
   if (why != 0) EndWithSignal(why);
-}
-
-static void ArmAlarm(int64_t ms) {
-  itimerval timer{};
-  timer.it_value.tv_sec = time_t(ms / 1000);
-  timer.it_value.tv_usec = suseconds_t(ms % 1000 * 1000);
-  setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
 // Only async-signal-safe calls here, except for a signal the process sent

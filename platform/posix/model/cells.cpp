@@ -3,13 +3,15 @@
 // scrolling. Every range is clipped before a cell is touched, so no operation
 // reads or writes outside the screen buffer or the caller's array.
 //
-// Cells hold code-page bytes: the single-byte run functions store a character
-// with a zero high byte, and rectangle copies move whole cells as they are
-// (the console library never sets a character word's high byte).
+// Under code page 437 cells hold its bytes: the single-byte run functions
+// store a character with a zero high byte, and rectangle copies move whole
+// cells as they are (the console library never sets a character word's high
+// byte). Under 65001 cells hold UTF-16 and every copy converts (codepage.cpp).
 #include <algorithm>
 #include <cstring>
 
 #include "platform/posix/model/model.h"
+#include "platform/posix/unicode.h"
 
 namespace {
 
@@ -103,6 +105,44 @@ bool OpenRun(HANDLE h, DWORD access, COORD start, DWORD length, Run *run) {
   return true;
 }
 
+// Under UTF-8 the cells a rectangle copy moves hold one byte each on the
+// caller's side: what a cell holds becomes its byte, and back.
+void ToBytes(CHAR_INFO *row, Span s) {
+  for (int x = s.left; x <= s.right; ++x, ++row) {
+    CHAR c = model::ByteFromCell(*row);
+    row->Char.UnicodeChar = 0;
+    row->Char.AsciiChar = c;
+  }
+}
+
+void FromBytes(CHAR_INFO *row, Span s) {
+  for (int x = s.left; x <= s.right; ++x, ++row)
+    row->Char.UnicodeChar = model::CellFromByte(row->Char.AsciiChar);
+}
+
+constexpr WORD kHalves = COMMON_LVB_LEADING_BYTE | COMMON_LVB_TRAILING_BYTE;
+
+// Writes UTF-8 text into a run of cells, a character at a time while its
+// cells fit; a wide character's halves carry their markers in the
+// attributes. Returns the bytes of the characters written.
+DWORD WriteCharacters(Run run, const char *text, DWORD length) {
+  DWORD used = 0, done = 0;
+  while (used < length) {
+    size_t n;
+    model::CellChar halves[2];
+    int cells = model::CellsOfCharacter(unicode::Decode(text + used, length - used, &n), halves);
+    if (done + DWORD(cells) > run.count) break;
+    for (int k = 0; k < cells; k++) {
+      CHAR_INFO &cell = done < run.first ? run.head[done] : run.wrapped[done - run.first];
+      done++;
+      cell.Char.UnicodeChar = halves[k].ch;
+      cell.Attributes = WORD((cell.Attributes & ~kHalves) | halves[k].half);
+    }
+    used += DWORD(n);
+  }
+  return used;
+}
+
 BOOL InvalidParameter() {
   SetLastError(ERROR_INVALID_PARAMETER);
   return FALSE;
@@ -152,6 +192,7 @@ BOOL WINAPI ReadConsoleOutputA(HANDLE hConsoleOutput, CHAR_INFO *lpBuffer, COORD
   for (int y = done.top; y <= done.bottom; ++y) {
     CHAR_INFO *to = lpBuffer + ArrayIndex(dwBufferSize, dwBufferCoord, region, done.left, y);
     std::memcpy(to, &screen->At(done.left, y), RowBytes(done));
+    if (model::CodePage() == model::kCodePageUtf8) ToBytes(to, done);
   }
   ReportCopy(lpReadRegion, done);
   return TRUE;
@@ -167,6 +208,7 @@ BOOL WINAPI WriteConsoleOutputA(HANDLE hConsoleOutput, const CHAR_INFO *lpBuffer
   for (int y = done.top; y <= done.bottom; ++y) {
     const CHAR_INFO *from = lpBuffer + ArrayIndex(dwBufferSize, dwBufferCoord, region, done.left, y);
     std::memcpy(&screen->At(done.left, y), from, RowBytes(done));
+    if (model::CodePage() == model::kCodePageUtf8) FromBytes(&screen->At(done.left, y), done);
   }
   ReportCopy(lpWriteRegion, done);
   return TRUE;
@@ -176,8 +218,16 @@ BOOL WINAPI ReadConsoleOutputCharacterA(HANDLE hConsoleOutput, LPSTR lpCharacter
                                         COORD dwReadCoord, LPDWORD lpNumberOfCharsRead) {
   Run run;
   if (!OpenRun(hConsoleOutput, GENERIC_READ, dwReadCoord, nLength, &run)) return FALSE;
-  EachCell(run, [=](CHAR_INFO &cell, DWORD i) { lpCharacter[i] = cell.Char.AsciiChar; });
-  Report(lpNumberOfCharsRead, run.count);
+  if (model::CodePage() != model::kCodePageUtf8) {
+    EachCell(run, [=](CHAR_INFO &cell, DWORD i) { lpCharacter[i] = cell.Char.AsciiChar; });
+    Report(lpNumberOfCharsRead, run.count);
+    return TRUE;
+  }
+  std::vector<CHAR_INFO> cells;
+  EachCell(run, [&](CHAR_INFO &cell, DWORD) { cells.push_back(cell); });
+  size_t taken;
+  Report(lpNumberOfCharsRead,
+         DWORD(model::EncodeCells(cells.data(), cells.size(), lpCharacter, nLength, &taken)));
   return TRUE;
 }
 
@@ -194,9 +244,13 @@ BOOL WINAPI WriteConsoleOutputCharacterA(HANDLE hConsoleOutput, LPCSTR lpCharact
                                          COORD dwWriteCoord, LPDWORD lpNumberOfCharsWritten) {
   Run run;
   if (!OpenRun(hConsoleOutput, GENERIC_WRITE, dwWriteCoord, nLength, &run)) return FALSE;
-  EachCell(run,
-           [&](CHAR_INFO &cell, DWORD i) { cell.Char.UnicodeChar = WCHAR((unsigned char)lpCharacter[i]); });
-  Report(lpNumberOfCharsWritten, run.count);
+  if (model::CodePage() != model::kCodePageUtf8) {
+    EachCell(run,
+             [&](CHAR_INFO &cell, DWORD i) { cell.Char.UnicodeChar = WCHAR((unsigned char)lpCharacter[i]); });
+    Report(lpNumberOfCharsWritten, run.count);
+    return TRUE;
+  }
+  Report(lpNumberOfCharsWritten, WriteCharacters(run, lpCharacter, nLength));
   return TRUE;
 }
 
@@ -213,7 +267,8 @@ BOOL WINAPI FillConsoleOutputCharacterA(HANDLE hConsoleOutput, CHAR cCharacter, 
                                         COORD dwWriteCoord, LPDWORD lpNumberOfCharsWritten) {
   Run run;
   if (!OpenRun(hConsoleOutput, GENERIC_WRITE, dwWriteCoord, nLength, &run)) return FALSE;
-  EachCell(run, [=](CHAR_INFO &cell, DWORD) { cell.Char.UnicodeChar = WCHAR((unsigned char)cCharacter); });
+  WCHAR c = model::CellFromByte(cCharacter);
+  EachCell(run, [=](CHAR_INFO &cell, DWORD) { cell.Char.UnicodeChar = c; });
   Report(lpNumberOfCharsWritten, run.count);
   return TRUE;
 }

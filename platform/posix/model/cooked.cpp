@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/posix/cp437.h"
 #include "platform/posix/model/info.h"
 #include "platform/posix/model/model.h"
+#include "platform/posix/unicode.h"
 
 namespace model {
 
@@ -60,7 +62,9 @@ bool WaitForRecord(InputBuffer &in) {
 }
 
 // The character a key record carries, as a cell holds it.
-WCHAR KeyChar(const KEY_EVENT_RECORD &k) { return WCHAR((unsigned char)k.uChar.AsciiChar); }
+WCHAR KeyChar(const KEY_EVENT_RECORD &k) {
+  return CodePage() == kCodePageUtf8 ? k.uChar.UnicodeChar : WCHAR((unsigned char)k.uChar.AsciiChar);
+}
 
 // Takes one key press from the queue: a repeated key stays queued with one
 // repeat fewer, so the presses after the one that ends a line are left for
@@ -94,22 +98,28 @@ static bool InterruptRead() {
 
 // How many cells character `c` takes when it starts at column `x` of a row
 // `width` wide: a tab reaches the next stop (never past the row end), other
-// control characters show as a caret and a letter.
+// control characters show as a caret and a letter, and a wide character
+// that would start on the last column leaves it blank and goes on the next
+// row.
 static int CellsOf(WCHAR c, int x, int width) {
   if (c == '\t') return std::min((x / kTabStop + 1) * kTabStop, width) - x;
   if (c < 0x20) return 2;
+  if (CodePage() == kCodePageUtf8 && unicode::CellWidth(c) == 2) return x + 1 >= width ? 3 : 2;
   return 1;
 }
 
 // The cells a character shows as, `cells` of them.
-static void GlyphsOf(WCHAR c, int cells, WCHAR *out) {
+static void GlyphsOf(WCHAR c, int cells, CellChar *out) {
   if (c == '\t') {
-    std::fill(out, out + cells, WCHAR(' '));
+    std::fill(out, out + cells, CellChar{' ', 0});
   } else if (c < 0x20) {
-    out[0] = '^';
-    out[1] = WCHAR(c + 0x40);
+    out[0] = {'^', 0};
+    out[1] = {WCHAR(c + 0x40), 0};
+  } else if (cells == 1) {
+    out[0] = {c, 0};
   } else {
-    out[0] = c;
+    if (cells == 3) *out++ = {' ', 0};
+    CellsOfCharacter(c, out);
   }
 }
 
@@ -161,12 +171,12 @@ struct Editor {
     }
   }
 
-  void PutCell(ScreenBuffer &b, long offset, WCHAR c) {
+  void PutCell(ScreenBuffer &b, long offset, CellChar c) {
     long linear = long(originY) * width + originX + offset;
     if (linear < 0) return;  // scrolled off the top
     CHAR_INFO &cell = b.At(int(linear % width), int(linear / width));
-    cell.Char.UnicodeChar = c;
-    cell.Attributes = b.attributes;
+    cell.Char.UnicodeChar = c.ch;
+    cell.Attributes = WORD(b.attributes | c.half);
   }
 
   void PlaceCursor(ScreenBuffer &b) {
@@ -192,13 +202,13 @@ struct Editor {
     NoteScreenChange();
     long end = offsets[text.size()];
     ScrollToShow(*b, std::max(end, drawnEnd));
-    WCHAR glyphs[kTabStop];
+    CellChar glyphs[kTabStop];
     for (size_t i = from; i < text.size(); i++) {
       int cells = int(offsets[i + 1] - offsets[i]);
       GlyphsOf(text[i], cells, glyphs);
       for (int k = 0; k < cells; k++) PutCell(*b, offsets[i] + k, glyphs[k]);
     }
-    for (long k = end; k < drawnEnd; k++) PutCell(*b, k, ' ');
+    for (long k = end; k < drawnEnd; k++) PutCell(*b, k, {' ', 0});
     drawnEnd = end;
     PlaceCursor(*b);
   }
@@ -368,7 +378,12 @@ struct Editor {
 std::string EncodeLine(const Line &text) {
   std::string bytes;
   bytes.reserve(text.size());
-  for (WCHAR c : text) bytes += char(c);
+  for (size_t i = 0; i < text.size(); i++) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    AppendCharacter(bytes, c);
+  }
   return bytes;
 }
 
@@ -422,21 +437,26 @@ struct Popup {
     cell.Attributes = attributes;
   }
 
-  // Single-line box drawing: the CP437 corners and edges.
+  // Single-line box drawing, in the code page's characters.
   void Frame() {
     WORD a = b->popupAttributes;
-    Put(left - 1, top - 1, 0xDA, a);
-    Put(left + width, top - 1, 0xBF, a);
-    Put(left - 1, top + height, 0xC0, a);
-    Put(left + width, top + height, 0xD9, a);
+    Put(left - 1, top - 1, Box(0xDA), a);
+    Put(left + width, top - 1, Box(0xBF), a);
+    Put(left - 1, top + height, Box(0xC0), a);
+    Put(left + width, top + height, Box(0xD9), a);
     for (int x = left; x < left + width; x++) {
-      Put(x, top - 1, 0xC4, a);
-      Put(x, top + height, 0xC4, a);
+      Put(x, top - 1, Box(0xC4), a);
+      Put(x, top + height, Box(0xC4), a);
     }
     for (int y = top; y < top + height; y++) {
-      Put(left - 1, y, 0xB3, a);
-      Put(left + width, y, 0xB3, a);
+      Put(left - 1, y, Box(0xB3), a);
+      Put(left + width, y, Box(0xB3), a);
     }
+  }
+
+  // A CP437 box-drawing byte as a cell character.
+  static WCHAR Box(unsigned char cp437Byte) {
+    return CodePage() == kCodePageUtf8 ? cp437::kToUnicode[cp437Byte] : cp437Byte;
   }
 
   // Writes `text` on inner row `row` from inner column `column`, padding the

@@ -30,7 +30,7 @@ static constexpr DWORD kOutputModeBits =
     ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT | ENABLE_LVB_GRID_WORLDWIDE;
 // A title and its terminator must stay below 64 KiB.
 static constexpr size_t kMaxTitle = 65534;
-static constexpr char kCtrlC = 0x03;
+static constexpr WCHAR kCtrlC = 0x03;
 
 static void NotifyTitleChanged() {
   const Frontend *f = TheConsole().frontend;
@@ -130,11 +130,11 @@ static bool SetOutputMode(ScreenBuffer &b, DWORD mode) {
 
 // The character a record gives a character-stream read, and how many times:
 // only key presses that produce a character count.
-static bool KeyCharacter(const INPUT_RECORD &r, char *c, unsigned *repeat) {
+static bool KeyCharacter(const INPUT_RECORD &r, WCHAR *c, unsigned *repeat) {
   if (r.EventType != KEY_EVENT || !r.Event.KeyEvent.bKeyDown) return false;
-  *c = r.Event.KeyEvent.uChar.AsciiChar;
+  *c = KeyChar(r.Event.KeyEvent);
   *repeat = std::max<unsigned>(r.Event.KeyEvent.wRepeatCount, 1);
-  return *c != '\0';
+  return *c != 0;
 }
 
 // Ctrl+C under processed input is the console's signal to the process, whose
@@ -155,7 +155,7 @@ static BOOL ReadRaw(InputBuffer &in, char *buffer, DWORD length, DWORD *count) {
       if (!WaitForRecord(in)) return FALSE;
     }
     INPUT_RECORD &r = in.records.front();
-    char c;
+    WCHAR c;
     unsigned repeat;
     if (!KeyCharacter(r, &c, &repeat)) {
       in.records.pop_front();
@@ -166,9 +166,18 @@ static BOOL ReadRaw(InputBuffer &in, char *buffer, DWORD length, DWORD *count) {
       in.records.pop_front();
       return InterruptRead();
     }
-    unsigned take = std::min<unsigned>(repeat, length - *count);
-    memset(buffer + *count, c, take);
-    *count += take;
+    std::string bytes;
+    AppendCharacter(bytes, c);
+    // A character of several bytes goes whole into the buffer, or waits.
+    unsigned take = std::min<unsigned>(repeat, unsigned((length - *count) / bytes.size()));
+    if (take == 0 && *count > 0) break;
+    if (take == 0) {  // a buffer smaller than one character gets its start
+      memcpy(buffer, bytes.data(), length);
+      *count = length;
+      take = 1;
+    }
+    for (unsigned i = 0; i < take && *count < length; i++, *count += DWORD(bytes.size()))
+      memcpy(buffer + *count, bytes.data(), bytes.size());
     if (take == repeat)
       in.records.pop_front();
     else

@@ -2,13 +2,46 @@
 #include <algorithm>
 
 #include "platform/posix/model/model.h"
+#include "platform/posix/unicode.h"
 
 namespace model {
 
+// Under UTF-8 a key record's character is one byte on the A side: a
+// character of several bytes comes as that many records, one byte each.
+static void SplitKey(InputBuffer &in, INPUT_RECORD r, INPUT_RECORD *out) {
+  char bytes[4];
+  int n = unicode::Encode(r.Event.KeyEvent.uChar.UnicodeChar, bytes);
+  for (int i = 0; i < n; i++) {
+    r.Event.KeyEvent.uChar.UnicodeChar = 0;
+    r.Event.KeyEvent.uChar.AsciiChar = bytes[i];
+    if (i == 0)
+      *out = r;
+    else
+      in.split.push_back(r);
+  }
+}
+
 static DWORD TakeRecords(InputBuffer &in, INPUT_RECORD *out, DWORD capacity) {
-  DWORD n = DWORD(std::min<size_t>(capacity, in.records.size()));
-  std::copy_n(in.records.begin(), n, out);
-  in.records.erase(in.records.begin(), in.records.begin() + n);
+  if (CodePage() != kCodePageUtf8) {
+    DWORD n = DWORD(std::min<size_t>(capacity, in.records.size()));
+    std::copy_n(in.records.begin(), n, out);
+    in.records.erase(in.records.begin(), in.records.begin() + n);
+    return n;
+  }
+  DWORD n = 0;
+  for (; n < capacity && !(in.split.empty() && in.records.empty()); n++) {
+    if (!in.split.empty()) {
+      out[n] = in.split.front();
+      in.split.pop_front();
+      continue;
+    }
+    INPUT_RECORD r = in.records.front();
+    in.records.pop_front();
+    if (r.EventType == KEY_EVENT)
+      SplitKey(in, r, &out[n]);
+    else
+      out[n] = r;
+  }
   return n;
 }
 
@@ -23,7 +56,7 @@ BOOL WINAPI GetNumberOfConsoleInputEvents(HANDLE hConsoleInput, LPDWORD lpcNumbe
   }
   model::FrontendPresent(false);
   model::FrontendPoll();
-  *lpcNumberOfEvents = DWORD(in->records.size());
+  *lpcNumberOfEvents = DWORD(in->records.size() + in->split.size());
   return TRUE;
 }
 
@@ -40,7 +73,7 @@ BOOL WINAPI ReadConsoleInputA(HANDLE hConsoleInput, INPUT_RECORD *lpBuffer, DWOR
   *lpNumberOfEventsRead = 0;
   if (nLength == 0) return TRUE;
   model::FrontendPoll();
-  while (in->records.empty()) {
+  while (in->records.empty() && in->split.empty()) {
     const model::Frontend *f = model::TheConsole().frontend;
     if (!f || !f->WaitInput) {
       SetLastError(ERROR_OPERATION_ABORTED);

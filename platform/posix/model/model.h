@@ -40,6 +40,7 @@ struct ScreenBuffer {
   DWORD cursorSize = 25;
   bool cursorVisible = true;
   bool cursorDouble = false;  // a line read types over: the cursor shows larger
+  std::string pendingText;    // UTF-8 a write left cut short, for the next write
   WORD attributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
   SMALL_RECT window{};  // inclusive edges, always inside the buffer
   WORD popupAttributes = 0xF5;
@@ -78,6 +79,9 @@ struct InputBuffer {
                ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS | ENABLE_AUTO_POSITION;
   int handleCount = 0;
   std::string cooked;  // the part of a finished cooked line not yet read
+  // Under UTF-8, the one-byte key records still to come of a character that
+  // a record read split.
+  std::deque<INPUT_RECORD> split;
 };
 
 // A line of console characters, as cells hold them.
@@ -214,6 +218,58 @@ std::string EncodeLine(const Line &text);
 void RememberCommand(const Line &command);
 // Drops the oldest commands beyond the history size.
 void TrimHistory();
+
+// ---- The code page (codepage.cpp) ----
+
+constexpr UINT kCodePage437 = 437;
+constexpr UINT kCodePageUtf8 = 65001;
+
+// The console's input and output code page, for the whole run: 437 unless
+// CELLUA_CODEPAGE (from --codepage) says 65001.
+UINT CodePage();
+void SetCodePage(UINT codePage);
+// Sets the code page from CELLUA_CODEPAGE; ends the process with status 1
+// on any other value than 437 and 65001.
+void ChooseCodePage();
+
+// What one cell holds of a character: its code unit and, for a wide
+// character, COMMON_LVB_LEADING_BYTE or COMMON_LVB_TRAILING_BYTE.
+struct CellChar {
+  WCHAR ch;
+  WORD half;
+};
+
+// The cells one character takes under UTF-8: one, or a leading and a
+// trailing half (returns 1 or 2). A character beyond 16 bits that is one
+// cell wide cannot be held and becomes U+FFFD; a wide one is held as a
+// surrogate pair in its two halves.
+int CellsOfCharacter(uint32_t cp, CellChar *out);
+
+// Converts text in the code page to cell characters, appended to `cells`;
+// returns the bytes used. Under UTF-8 an invalid byte becomes U+FFFD and a
+// wide character two cells. With `pending`, a character cut short at the
+// end waits there for the next call (as a stream of writes needs) instead
+// of becoming U+FFFD.
+size_t DecodeText(const char *text, size_t length, std::vector<CellChar> *cells,
+                  std::string *pending = nullptr);
+
+// One byte of the code page as a cell character (under UTF-8 a byte of 0x80
+// or more alone is no character: U+FFFD), and a cell's character as one byte
+// ('?' under UTF-8 for any but ASCII).
+WCHAR CellFromByte(CHAR c);
+CHAR ByteFromCell(const CHAR_INFO &cell);
+
+// The code point of cell `i` of a run of `count` cells: a surrogate pair in a
+// leading and trailing half gives the character beyond 16 bits.
+uint32_t CellCharacter(const CHAR_INFO *cells, size_t count, size_t i);
+
+// Converts cells to text in the code page, whole characters only, at most
+// `capacity` bytes; a wide character's trailing half gives nothing. Returns
+// the bytes written and sets `*taken` to the cells used.
+size_t EncodeCells(const CHAR_INFO *cells, size_t count, char *out, size_t capacity, size_t *taken);
+
+// Appends character `cp` (a cell character) in the code page.
+void AppendCharacter(std::string &out, uint32_t cp);
 
 // The monotonic clock behind the performance counter, in nanoseconds.
 int64_t MonotonicNanoseconds();

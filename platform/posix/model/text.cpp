@@ -72,15 +72,51 @@ static bool ProcessControl(ScreenBuffer &b, char c) {
   }
 }
 
+static void PutHalf(ScreenBuffer &b, CellChar c) {
+  CHAR_INFO &cell = b.At(b.cursor.X, b.cursor.Y);
+  cell.Char.UnicodeChar = c.ch;
+  cell.Attributes = WORD(b.attributes | c.half);
+  AdvanceCursor(b);
+}
+
+// Text in UTF-8: each character in its cells. A wide character that would
+// start on a row's last column leaves a blank there and goes to the next
+// row; without wrapping it has no room and only the blank is written.
+static void WriteUtf8(ScreenBuffer &b, const char *text, size_t length, bool processed) {
+  std::vector<CellChar> cells;
+  DecodeText(text, length, &cells, &b.pendingText);
+  for (size_t i = 0; i < cells.size(); i++) {
+    CellChar c = cells[i];
+    if (c.half == 0) {
+      if (!(processed && c.ch < 0x80 && ProcessControl(b, char(c.ch)))) PutHalf(b, c);
+      continue;
+    }
+    bool wraps = b.outputMode & ENABLE_WRAP_AT_EOL_OUTPUT;
+    if (b.cursor.X + 1 >= b.size.X) {
+      PutCell(b, ' ');
+      if (!wraps) {
+        i++;
+        continue;
+      }
+    }
+    PutHalf(b, c);
+    if (i + 1 < cells.size()) PutHalf(b, cells[++i]);
+  }
+}
+
 void WriteText(ScreenBuffer &b, const char *text, size_t length) {
   NoteScreenChange();
   if (length == 0 || b.size.X <= 0 || b.size.Y <= 0) return;
   b.cursor.X = SHORT(std::clamp<int>(b.cursor.X, 0, b.size.X - 1));
   b.cursor.Y = SHORT(std::clamp<int>(b.cursor.Y, 0, b.size.Y - 1));
   bool processed = b.outputMode & ENABLE_PROCESSED_OUTPUT;
-  for (size_t i = 0; i < length; i++) {
-    if (processed && ProcessControl(b, text[i])) continue;
-    PutCell(b, text[i]);
+  if (CodePage() == kCodePageUtf8) {
+    WriteUtf8(b, text, length, processed);
+  } else {
+    for (size_t i = 0; i < length; i++) {
+      if (processed && ProcessControl(b, text[i])) continue;
+      PutCell(b, text[i]);
+    }
   }
   // Output that moves the cursor out of view scrolls the window after it.
   ScrollWindowToCursor(b);

@@ -90,6 +90,17 @@ unsigned char Cp437(uint32_t cp) {
   return b < 0 ? kUnknownCharacter : static_cast<unsigned char>(b);
 }
 
+bool UnicodeCharacters = false;
+
+// Sets a key's character from Unicode `cp`, in the form the console holds.
+void PutCharacter(KEY_EVENT_RECORD &key, uint32_t cp) {
+  key.uChar.UnicodeChar = 0;
+  if (UnicodeCharacters)
+    key.uChar.UnicodeChar = WCHAR(cp > 0xFFFF ? kReplacement : cp);
+  else
+    key.uChar.AsciiChar = static_cast<CHAR>(Cp437(cp));
+}
+
 // xterm's modifier parameter: 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8); kitty
 // adds Caps Lock 64 and Num Lock 128.
 DWORD ModifierState(int param) {
@@ -134,7 +145,9 @@ KEY_EVENT_RECORD TextKey(uint32_t cp) {
   DWORD state = 0;
   if (cp < 0x80 && AsciiKey(static_cast<unsigned char>(cp), &info, &state))
     return MakeKey(info, state, info.ch);
-  return MakeKey(KeyInfo{}, 0, Cp437(cp));
+  KEY_EVENT_RECORD key = MakeKey(KeyInfo{}, 0, 0);
+  PutCharacter(key, cp);
+  return key;
 }
 
 // A key's identity among those held down: its code, place and block.
@@ -152,6 +165,8 @@ SHORT ClampShort(long v) { return SHORT(std::clamp<long>(v, -32768, 32767)); }
 bool SameCell(COORD a, COORD b) { return a.X == b.X && a.Y == b.Y; }
 
 }  // namespace
+
+void SetUnicodeCharacters(bool on) { UnicodeCharacters = on; }
 
 // A parsed CSI sequence: ESC [ prefix? params intermediate? final.
 struct Decoder::Csi {
@@ -358,7 +373,7 @@ size_t Decoder::ParseEscape(std::string_view in, bool flush, bool allowAlt, std:
     if (out[i].EventType != KEY_EVENT) continue;
     KEY_EVENT_RECORD &key = out[i].Event.KeyEvent;
     key.dwControlKeyState |= LEFT_ALT_PRESSED;
-    if (key.dwControlKeyState & kCtrl) key.uChar.AsciiChar = 0;
+    if (key.dwControlKeyState & kCtrl) key.uChar.UnicodeChar = 0;
   }
   return used + 1;
 }
@@ -578,10 +593,10 @@ void Decoder::CodeKey(uint32_t code, int shifted, int base, int modifiers, int e
   if (!hasOwn) info = hasPlace ? place : KeyInfo{};
   if (hasPlace) info.scan = place.scan;
   unsigned char ch;
+  uint32_t typed = lower;
   if (text >= 0) {
     ch = Cp437(uint32_t(text));
   } else {
-    uint32_t typed = lower;
     if (state & SHIFT_PRESSED) {
       unsigned char us = hasOwn ? ShiftedCharacter(info.vk) : 0;
       typed = shifted >= 0 ? uint32_t(shifted) : us ? us : typed;
@@ -591,7 +606,10 @@ void Decoder::CodeKey(uint32_t code, int shifted, int base, int modifiers, int e
     ch = KeyCharacter(info.vk, Cp437(typed), true, state);
   }
   if (text >= 0 && (state & kCtrl) && !(state & kAlt)) ch = KeyCharacter(info.vk, ch, true, state);
-  EmitKey(MakeKey(info, state, ch), eventType, out);
+  KEY_EVENT_RECORD key = MakeKey(info, state, ch);
+  uint32_t cp = text >= 0 ? uint32_t(text) : typed;
+  if (ch != 0 && ch == Cp437(cp)) PutCharacter(key, cp);  // not a control character Ctrl made
+  EmitKey(key, eventType, out);
 }
 
 void Decoder::CsiWin32Key(const Csi &csi, std::vector<INPUT_RECORD> &out) {
@@ -601,7 +619,7 @@ void Decoder::CsiWin32Key(const Csi &csi, std::vector<INPUT_RECORD> &out) {
   key.wVirtualKeyCode = WORD(csi.Param(0, 0));
   key.wVirtualScanCode = WORD(csi.Param(1, 0));
   int uc = csi.Param(2, 0);
-  key.uChar.AsciiChar = static_cast<CHAR>(uc == 0 ? 0 : Cp437(uint32_t(uc)));
+  if (uc != 0) PutCharacter(key, uint32_t(uc));
   key.bKeyDown = csi.Param(3, 0) != 0 ? TRUE : FALSE;
   key.dwControlKeyState = DWORD(csi.Param(4, 0));
   key.wRepeatCount = WORD(std::min(csi.Param(5, 1), 0xFFFF));
@@ -732,13 +750,55 @@ size_t Decoder::ParseString(std::string_view in, bool flush, std::vector<INPUT_R
       skipping_ = Skip::String;
       return i;
     }
-    if (in[i] == kBel) return i + 1;
+    if (in[i] == kBel) {
+      StringReply(in[1], in.substr(2, i - 2));
+      return i + 1;
+    }
     if (in[i] != kEsc) continue;
     if (i + 1 == in.size()) break;
-    return in[i + 1] == '\\' ? i + 2 : i;  // ESC \ is ST; another ESC cuts the string off
+    if (in[i + 1] != '\\') return i;          // another ESC cuts the string off
+    StringReply(in[1], in.substr(2, i - 2));  // ESC \ is ST
+    return i + 2;
   }
   if (!flush) return 0;
   return in.size() == 2 ? AltKey(in[1], out) : in.size();
+}
+
+// One hexadecimal colour component of 1 to 4 digits, scaled to 8 bits.
+static int ColourComponent(std::string_view digits) {
+  if (digits.empty() || digits.size() > 4) return -1;
+  int v = 0;
+  for (char c : digits) {
+    if (!isxdigit(static_cast<unsigned char>(c))) return -1;
+    v = v * 16 + (isdigit(static_cast<unsigned char>(c)) ? c - '0' : (tolower(c) - 'a' + 10));
+  }
+  int bits = 4 * int(digits.size());
+  return bits >= 8 ? v >> (bits - 8) : v * 17;
+}
+
+// The answer to a palette query, OSC 4 ; i ; rgb:r/g/b: slot i's colour.
+void Decoder::StringReply(char introducer, std::string_view body) {
+  if (introducer != ']' || body.substr(0, 2) != "4;") return;
+  body.remove_prefix(2);
+  size_t semi = body.find(';');
+  if (semi == std::string_view::npos || semi == 0 || semi > 3) return;
+  int slot = 0;
+  for (char c : body.substr(0, semi)) {
+    if (!isdigit(static_cast<unsigned char>(c))) return;
+    slot = slot * 10 + (c - '0');
+  }
+  std::string_view colour = body.substr(semi + 1);
+  if (slot >= 16 || colour.substr(0, 4) != "rgb:") return;
+  colour.remove_prefix(4);
+  int rgb[3];
+  for (int c = 0; c < 3; c++) {
+    size_t slash = c < 2 ? colour.find('/') : colour.size();
+    if (slash == std::string_view::npos) return;
+    rgb[c] = ColourComponent(colour.substr(0, slash));
+    if (rgb[c] < 0) return;
+    colour.remove_prefix(std::min(colour.size(), slash + 1));
+  }
+  replies_.palette[slot] = rgb[0] | rgb[1] << 8 | rgb[2] << 16;
 }
 
 // Skips the rest of an over-long sequence: a CSI up to its final byte, a

@@ -56,7 +56,14 @@ enum class Terminal { kOther, kXterm, kRxvt, kSt };
 // Answers to queries the terminal layer sends, seen in the input stream.
 struct TerminalReplies {
   int kittyFlags = -1;  // CSI ? flags u: the terminal speaks the kitty protocol
+  // OSC 4 ; i ; rgb:...: ANSI palette slot i is 0xBBGGRR (-1: no answer).
+  int32_t palette[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
+
+// The characters key records carry: code page 437 bytes (the default), or
+// with `on` UTF-16 code units, for a console in code page 65001. For the
+// whole process, as the code page is.
+void SetUnicodeCharacters(bool on);
 
 class Decoder {
  public:
@@ -100,6 +107,7 @@ class Decoder {
   size_t ParseString(std::string_view in, bool flush, std::vector<INPUT_RECORD> &out);
   size_t ParsePaste(std::string_view in, std::vector<INPUT_RECORD> &out);
   size_t SkipLong(std::string_view in);
+  void StringReply(char introducer, std::string_view body);
   size_t AltKey(char c, std::vector<INPUT_RECORD> &out);
 
   void DispatchCsi(const Csi &csi, std::vector<INPUT_RECORD> &out);

@@ -157,6 +157,8 @@ void Deliver(const std::vector<INPUT_RECORD> &records) {
 void TakeReplies() {
   State &s = TheState();
   decoder::TerminalReplies replies = s.decoder.TakeReplies();
+  for (int i = 0; i < 16; i++)
+    if (replies.palette[i] >= 0 && s.hooks.paletteSlot) s.hooks.paletteSlot(i, replies.palette[i]);
   if (replies.kittyFlags < 0 || s.kittyPushed) return;
   s.kittyPushed = true;
   s.decoder.SetKittyFlags(kKittyFlags);

@@ -25,6 +25,9 @@ struct Hooks {
   // Gives the terminal back now, once the keys still held are released
   // (a short bounded wait).
   void (*restoreAfterReleases)();
+  // The terminal told the colour of ANSI palette slot `slot` (0xBBGGRR).
+  // May be null.
+  void (*paletteSlot)(int slot, int32_t rgb);
 };
 
 // Starts the input side on a terminal that has just been taken: turns its

@@ -77,7 +77,8 @@ int ReturnThenRight(const Move &m, std::string *out) {
 }
 
 int Overwrite(const Screen &s, const uint32_t colour[16], const Move &m, int limit, std::string *out) {
-  if (!m.columnKnown || m.x <= m.fromX) return kCannot;
+  // Under UTF-8 a cell's glyph depends on its neighbours: no rewriting.
+  if (!m.columnKnown || m.x <= m.fromX || s.unicode) return kCannot;
   const uint32_t *row = &s.front[size_t(m.y) * size_t(s.width)];
   int cost = 0;
   for (int x = m.fromX; x < m.x && cost <= limit; x++) {

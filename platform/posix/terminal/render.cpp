@@ -7,8 +7,10 @@
 #include <iterator>
 
 #include "platform/posix/cp437.h"
+#include "platform/posix/glyphs.h"
 #include "platform/posix/terminal/moves.h"
 #include "platform/posix/terminal/shown.h"
+#include "platform/posix/unicode.h"
 
 namespace render {
 
@@ -29,12 +31,16 @@ static constexpr char kCsi[] = CSI;
 //   CSI n C / D       CUF / CUB, cursor right / left n columns
 //   CSI n G           CHA, cursor to column n;  CSI n d  VPA, cursor to row n
 //   CR, LF, BS        column 0; one row down (raw output: no CR added); one column left
-//   CSI n S / T       SU / SD, scroll the screen up / down n rows
+//   CSI n S / T       SU / SD, scroll the screen (or the scroll region) up / down n rows
+//   CSI t ; b r       DECSTBM, scroll region rows t..b (cursor to the top left);
+//                     CSI r  the whole screen again
 //   CSI p ; ... m     SGR: 0 reset, 4/24 underline on/off, 7/27 reverse on/off,
 //                     30-37/90-97 and 40-47/100-107 ANSI colours,
 //                     38;5;n / 48;5;n 256 colours, 38;2;r;g;b / 48;2;r;g;b true colour
 //   CSI n SP q        DECSCUSR cursor shape: 1 blinking block, 3 blinking underline
-//   OSC 4 ; i ; rgb:rr/gg/bb BEL   redefine palette slot i;  OSC 104 ; i BEL  reset it
+//   OSC 4 ; i ; #rrggbb BEL   redefine palette slot i (one slot each: some
+//                             terminals take only the first of several);
+//   OSC 104 ; i BEL           reset it to the terminal's default
 //   OSC 2 ; text BEL  the window title
 
 const GlyphBytes *Glyphs() {
@@ -52,9 +58,23 @@ const GlyphBytes *Glyphs() {
   return table.g;
 }
 
+uint32_t ShownUnicodeAt(const CHAR_INFO *row, int width, int x) {
+  uint32_t w = ShownUnicode(row[x]);
+  if (!(w & (uint32_t(COMMON_LVB_LEADING_BYTE | COMMON_LVB_TRAILING_BYTE) << 16))) return w;
+  glyphs::Glyph g = glyphs::CellGlyph(row, width, x, true);
+  if (g.cells != 1) return w;
+  CHAR_INFO lone = row[x];
+  lone.Char.UnicodeChar = WCHAR(g.cp);
+  lone.Attributes &= WORD(~(COMMON_LVB_LEADING_BYTE | COMMON_LVB_TRAILING_BYTE));
+  return ShownUnicode(lone);
+}
+
 namespace {
 
 constexpr uint32_t kNoColour = 0xFFFFFFFF;  // a pen colour no cell asks for
+// Presents up to this size go out without synchronized-update brackets: one
+// write this small reaches the terminal whole.
+constexpr size_t kSmallPresent = 1024;
 
 using RowWay = int (*)(const moves::Move &, std::string *);
 using ColumnWay = int (*)(const moves::Move &, std::string *);
@@ -207,12 +227,29 @@ struct Painter {
     MoveTo(x, y, true);
     Pen(w);
     Glyph(w);
+    Advance(x, y, w, 1);
+  }
+
+  // Records `cells` cells from x as shown and moves the cursor past them.
+  void Advance(int x, int y, uint32_t w, int cells) {
     s.front[size_t(y) * size_t(s.width) + size_t(x)] = w;
-    if (x + 1 < s.width) {
-      s.cursorX = x + 1;
+    if (x + cells < s.width) {
+      s.cursorX = x + cells;
     } else {
+      s.cursorX = s.width - 1;
       s.pendingWrap = true;
     }
+  }
+
+  // Under UTF-8: the glyph of cell x of `src`, over two cells for a wide
+  // character (whose trailing half `trail` then shows too).
+  void PutUnicode(int x, int y, uint32_t w, const glyphs::Glyph &g, uint32_t trail) {
+    MoveTo(x, y, true);
+    Pen(w);
+    if (g.base) unicode::Append(out, g.base);
+    unicode::Append(out, g.cp);
+    Advance(x, y, w, g.cells);
+    if (g.cells == 2) s.front[size_t(y) * size_t(s.width) + size_t(x) + 1] = trail;
   }
 };
 
@@ -223,47 +260,82 @@ void ForgetWrap(Screen &s) {
   s.pendingWrap = false;
 }
 
-bool RowShows(const CHAR_INFO *src, const uint32_t *front, int width) {
+bool RowShows(const Screen &s, const CHAR_INFO *src, const uint32_t *front, int width) {
   for (int x = 0; x < width; x++)
-    if (Shown(src[x]) != front[x]) return false;
+    if (ShownAt(s, src, width, x) != front[x]) return false;
   return true;
 }
 
-// The whole-screen scroll that puts most changed rows back in place:
-// positive scrolls up (content moves towards the top), 0 none.
-int FindScroll(const Screen &s, const Frame &f, int changedRows) {
+// A scroll of rows top..bottom by `shift`: positive scrolls up (content
+// moves towards the top), 0 none.
+struct ScrollPlan {
+  int top = 0, bottom = 0, shift = 0;
+};
+
+bool RowUnchanged(const Screen &s, const Frame &f, int y) {
+  return RowShows(s, f.cells + size_t(y) * size_t(f.stride), &s.front[size_t(y) * size_t(s.width)], s.width);
+}
+
+// The scroll that puts most changed rows back in place. The rows that move
+// are those between the unchanged rows at the top and at the bottom (a
+// status line, a title bar): the whole screen, or a band of it scrolled
+// inside a scroll region.
+ScrollPlan FindScroll(const Screen &s, const Frame &f, int changedRows) {
   int h = s.height;
-  if (!s.scrollSequences || h < 4 || changedRows * 2 < h) return 0;
+  ScrollPlan plan;
+  if (!s.scrollSequences || h < 4 || changedRows * 2 < h / 2) return plan;
+  int top = 0, bottom = h - 1;
+  while (top < h && RowUnchanged(s, f, top)) top++;
+  while (bottom > top && RowUnchanged(s, f, bottom)) bottom--;
+  int band = bottom - top + 1;
+  if (band < 4 || changedRows * 2 < band) return plan;
   int bestShift = 0, bestMatches = 0;
-  for (int k = 1; k <= h / 2; k++) {
+  for (int k = 1; k <= band / 2; k++) {
     for (int dir = 1; dir >= -1; dir -= 2) {
       int matches = 0;
-      for (int y = 0; y < h - k; y++) {
+      for (int y = top; y <= bottom - k; y++) {
         int to = dir > 0 ? y : y + k;
         int from = dir > 0 ? y + k : y;
-        if (RowShows(f.cells + size_t(to) * size_t(f.stride), &s.front[size_t(from) * size_t(s.width)],
+        if (RowShows(s, f.cells + size_t(to) * size_t(f.stride), &s.front[size_t(from) * size_t(s.width)],
                      s.width))
           matches++;
       }
       if (matches > bestMatches) bestMatches = matches, bestShift = dir * k;
     }
-    if (bestMatches * 4 >= (h - k) * 3) break;
+    if (bestMatches * 4 >= (band - k) * 3) break;
   }
   int k = bestShift < 0 ? -bestShift : bestShift;
-  return bestMatches * 4 >= (h - k) * 3 ? bestShift : 0;
+  if (bestMatches * 4 < (band - k) * 3) return plan;
+  return {top, bottom, bestShift};
 }
 
-void Scroll(Painter &p, int shift) {
+void Scroll(Painter &p, const ScrollPlan &plan) {
   Screen &s = p.s;
   size_t w = size_t(s.width);
-  int k = shift < 0 ? -shift : shift;
-  CsiN(p.out, k, shift > 0 ? 'S' : 'T');
+  int k = plan.shift < 0 ? -plan.shift : plan.shift;
+  bool band = plan.top > 0 || plan.bottom < s.height - 1;
+  if (band) {
+    p.out += kCsi;
+    Num(p.out, plan.top + 1);
+    p.out += ';';
+    Num(p.out, plan.bottom + 1);
+    p.out += 'r';
+  }
+  CsiN(p.out, k, plan.shift > 0 ? 'S' : 'T');
   ForgetWrap(s);
-  uint32_t *front = s.front.data();
-  size_t moved = (size_t(s.height) - size_t(k)) * w;
-  if (shift > 0) {
+  if (band) {
+    p.out += kCsi;
+    p.out += 'r';
+    // Setting and resetting the region both put the cursor top left.
+    s.cursorKnown = true;
+    s.cursorX = s.cursorY = 0;
+  }
+  uint32_t *front = s.front.data() + size_t(plan.top) * w;
+  size_t rows = size_t(plan.bottom - plan.top + 1);
+  size_t moved = (rows - size_t(k)) * w;
+  if (plan.shift > 0) {
     memmove(front, front + size_t(k) * w, moved * sizeof *front);
-    std::fill(front + moved, front + size_t(s.height) * w, kUnknown);
+    std::fill(front + moved, front + rows * w, kUnknown);
   } else {
     memmove(front + size_t(k) * w, front, moved * sizeof *front);
     std::fill(front, front + size_t(k) * w, kUnknown);
@@ -279,7 +351,7 @@ void EraseForRepaint(Painter &p, const Frame &f) {
   for (int y = 0; y < f.height; y++) {
     const CHAR_INFO *row = f.cells + size_t(y) * size_t(f.stride);
     for (int x = 0; x < f.width; x++) {
-      uint32_t w = Shown(row[x]);
+      uint32_t w = ShownAt(s, row, f.width, x);
       if (IsBlank(w)) counts[BgIndex(w)]++;
     }
   }
@@ -301,13 +373,25 @@ void PaintRow(Painter &p, const CHAR_INFO *src, int y, uint16_t dirtyColours) {
   int width = s.width;
   uint32_t *front = &s.front[size_t(y) * size_t(width)];
   for (int x = 0; x < width; x++) {
-    uint32_t w = Shown(src[x]);
+    uint32_t w = ShownAt(s, src, width, x);
+    if (s.unicode) {
+      glyphs::Glyph g = glyphs::CellGlyph(src, width, x, true);
+      if (g.cells == 0) continue;  // shown with its leading half
+      uint32_t trail = g.cells == 2 ? ShownUnicode(src[x + 1]) : 0;
+      bool same = w == front[x] && (g.cells == 1 || trail == front[x + 1]);
+      if (same && !(ColoursUsed(w) & dirtyColours)) continue;
+      if (g.cells == 2 || !IsBlank(w)) {
+        p.drewCells = true;
+        p.PutUnicode(x, y, w, g, trail);
+        continue;
+      }
+    }
     if (w == front[x] && !(ColoursUsed(w) & dirtyColours)) continue;
     p.drewCells = true;
     // A blank run to the row's end costs one erase.
     if (IsBlank(w) && width - x >= 4 && s.backgroundErase) {
       int end = x + 1;
-      while (end < width && Shown(src[end]) == w) end++;
+      while (end < width && ShownAt(s, src, width, end) == w) end++;
       if (end == width) {
         p.MoveTo(x, y, false);
         p.Pen(w);
@@ -322,35 +406,19 @@ void PaintRow(Painter &p, const CHAR_INFO *src, int y, uint16_t dirtyColours) {
 
 void SetPaletteSlots(Painter &p, const Frame &f) {
   Screen &s = p.s;
-  bool any = false;
   for (int i = 0; i < 16; i++) {
     bool want = (f.paletteChanged >> i) & 1;
     COLORREF rgb = f.palette[i] & 0xFFFFFF;
     if (!want || (((s.slotsSet >> i) & 1) && s.slots[i] == rgb)) continue;
-    static const char hex[] = "0123456789abcdef";
-    p.out += any ? ";" : OSC "4;";
-    any = true;
-    Num(p.out, AnsiIndex(i));
-    p.out += ";rgb:";
-    for (int c = 0; c < 3; c++) {
-      int v = (rgb >> (8 * c)) & 0xFF;
-      if (c) p.out += '/';
-      p.out += hex[v >> 4];
-      p.out += hex[v & 15];
-    }
+    DefineSlot(AnsiIndex(i), rgb, p.out);
     s.slotsSet = uint16_t(s.slotsSet | 1u << i);
     s.slots[i] = rgb;
   }
-  if (any) p.out += '\a';
-  any = false;
   for (int i = 0; i < 16; i++) {
     if (!((s.slotsSet >> i) & 1) || ((f.paletteChanged >> i) & 1)) continue;
-    p.out += any ? ";" : OSC "104;";
-    any = true;
-    Num(p.out, AnsiIndex(i));
+    RestoreSlot(s, i, p.out);
     s.slotsSet = uint16_t(s.slotsSet & ~(1u << i));
   }
-  if (any) p.out += '\a';
 }
 
 void ResolveColours(const Screen &s, const Frame &f, uint32_t *colour) {
@@ -398,7 +466,7 @@ void SetTitle(Painter &p, const Frame &f) {
   // No title yet: the terminal keeps its own.
   if (f.title.empty() && s.title.empty()) return;
   p.out += OSC "2;";
-  p.out += TerminalTitle(f.title);
+  p.out += TerminalTitle(f.title, s.unicode);
   p.out += '\a';
   s.title.assign(f.title);
   s.titleKnown = true;
@@ -414,6 +482,27 @@ void Resize(Screen &s, int width, int height) {
 }
 
 }  // namespace
+
+void DefineSlot(int ansi, COLORREF rgb, std::string &out) {
+  static const char hex[] = "0123456789abcdef";
+  out += OSC "4;";
+  Num(out, ansi);
+  out += ";#";
+  for (int c = 0; c < 3; c++) {
+    int v = (rgb >> (8 * c)) & 0xFF;
+    out += hex[v >> 4];
+    out += hex[v & 15];
+  }
+  out += '\a';
+}
+
+void RestoreSlot(const Screen &s, int i, std::string &out) {
+  int ansi = AnsiIndex(i);
+  out += OSC "104;";
+  Num(out, ansi);
+  out += '\a';
+  if (s.slotOriginal[i] >= 0) DefineSlot(ansi, COLORREF(s.slotOriginal[i]), out);
+}
 
 void Invalidate(Screen &s) {
   s.repaintAll = true;
@@ -469,9 +558,10 @@ void Present(Screen &s, const Frame &f, std::string &out) {
       changed[size_t(y)] = 1;
       changedRows++;
     }
-    if (int shift = FindScroll(s, f, changedRows)) {
-      Scroll(p, shift);
-      std::fill(changed.begin(), changed.end(), 1);
+    ScrollPlan plan = FindScroll(s, f, changedRows);
+    if (plan.shift) {
+      Scroll(p, plan);
+      std::fill(changed.begin() + plan.top, changed.begin() + plan.bottom + 1, 1);
     }
   }
   for (int y = 0; y < s.height; y++) {
@@ -484,7 +574,9 @@ void Present(Screen &s, const Frame &f, std::string &out) {
   s.shadowVersion = f.version;
   PlaceCursor(p, f);
   SetTitle(p, f);
-  if (p.drewCells) {
+  // A present the terminal reads in one go cannot tear: it needs no
+  // synchronized-update brackets.
+  if (p.drewCells && out.size() - start - kSyncBegin.size() > kSmallPresent) {
     out += kSyncEnd;
   } else {
     out.erase(start, kSyncBegin.size());
@@ -511,12 +603,18 @@ int Nearest256(COLORREF rgb) {
   return greyDist < cubeDist ? grey : cube;
 }
 
-std::string TerminalTitle(std::string_view title) {
+std::string TerminalTitle(std::string_view title, bool unicode) {
   std::string t;
-  for (unsigned char b : title) {
-    if (b < 0x20 || b == 0x7F) continue;
-    char buf[4];
-    t.append(buf, size_t(cp437::GlyphUtf8(b, buf)));
+  for (size_t i = 0; i < title.size();) {
+    size_t used = 1;
+    uint32_t cp = (unsigned char)title[i];
+    if (unicode) cp = unicode::Decode(title.data() + i, title.size() - i, &used);
+    i += used;
+    if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0 && unicode)) continue;
+    if (unicode)
+      unicode::Append(t, cp);
+    else
+      t.append(Glyphs()[cp].bytes, Glyphs()[cp].len);
   }
   return t;
 }

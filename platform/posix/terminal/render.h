@@ -49,6 +49,8 @@ struct Screen {
   ColourMode mode = ColourMode::Palette;
   // What the terminal does beyond the common core of VT sequences.
   bool scrollSequences = true;  // SU and SD scroll it (the Linux console has neither)
+  // The cells hold UTF-16 (code page 65001), not code page 437 bytes.
+  bool unicode = false;
   bool backgroundErase = true;  // EL and ED erase in the pen's background (GNU screen
                                 // erases in the default colours unless told "bce")
   int width = 0;
@@ -84,6 +86,10 @@ struct Screen {
   bool coloursKnown = false;
   uint16_t slotsSet = 0;  // Palette mode: entries whose terminal slot we redefined
   COLORREF slots[16]{};
+  // Each entry's slot as the terminal had it before we changed it (0xBBGGRR,
+  // -1 unknown), from its answer to a query: what a reset brings back, for
+  // terminals that reset to their theme or not at all.
+  int32_t slotOriginal[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
   bool titleKnown = false;
   std::string title;  // the console title as last sent
@@ -103,6 +109,12 @@ void Present(Screen &screen, const Frame &frame, std::string &out);
 // defines again or resets every palette slot it had redefined.
 void Invalidate(Screen &screen);
 
+// Appends OSC 4 defining ANSI palette slot `ansi` as `rgb` (0xBBGGRR).
+void DefineSlot(int ansi, COLORREF rgb, std::string &out);
+// Appends what gives entry `i`'s slot back: OSC 104 for it, then its
+// original colour where the terminal told it.
+void RestoreSlot(const Screen &screen, int i, std::string &out);
+
 // The ANSI palette index (red bit 0, blue bit 2) of a console colour index
 // (blue bit 0, red bit 2); the intensity bit stays bit 3.
 inline int AnsiIndex(int i) { return ((i & 1) << 2) | (i & 2) | ((i & 4) >> 2) | (i & 8); }
@@ -112,6 +124,6 @@ int Nearest256(COLORREF rgb);
 
 // The title as the terminal gets it: CP437 glyphs in UTF-8, control
 // characters left out.
-std::string TerminalTitle(std::string_view title);
+std::string TerminalTitle(std::string_view title, bool unicode = false);
 
 }  // namespace render

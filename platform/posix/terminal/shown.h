@@ -1,5 +1,5 @@
 // What the renderer's parts share: a cell as the terminal shows it (packed
-// as glyph byte | attribute bits << 16), the UTF-8 bytes of each glyph, and
+// as glyph character | attribute bits << 16), the UTF-8 bytes of each glyph, and
 // the writers of numbers and CSI sequences.
 #pragma once
 
@@ -32,7 +32,23 @@ inline uint32_t Shown(const CHAR_INFO &c) {
   return ch | a << 16;
 }
 
-inline bool IsBlank(uint32_t w) { return (w & (kUnderlineBit | kReverseBit | 0xFF)) == ' '; }
+// Under code page 65001 a cell shows its UTF-16 character, and the halves
+// of a wide character are kept apart by their markers (bits 24 and 25).
+inline uint32_t ShownUnicode(const CHAR_INFO &c) {
+  uint32_t ch = c.Char.UnicodeChar;
+  uint32_t a = c.Attributes & (kAttrMask | COMMON_LVB_LEADING_BYTE | COMMON_LVB_TRAILING_BYTE);
+  if ((ch == 0 || ch == ' ') && !(a & 0xC300)) return ' ' | (a & 0xF0) << 16;
+  return ch | a << 16;
+}
+
+// Cell x of a row as the terminal shows it. Under UTF-8 a half of a wide
+// character without its other half shows as a blank.
+uint32_t ShownUnicodeAt(const CHAR_INFO *row, int width, int x);
+inline uint32_t ShownAt(const Screen &s, const CHAR_INFO *row, int width, int x) {
+  return s.unicode ? ShownUnicodeAt(row, width, x) : Shown(row[x]);
+}
+
+inline bool IsBlank(uint32_t w) { return (w & (kUnderlineBit | kReverseBit | 0xFFFF)) == ' '; }
 inline int FgIndex(uint32_t w) { return (w >> 16) & 15; }
 inline int BgIndex(uint32_t w) { return (w >> 20) & 15; }
 inline uint8_t Flags(uint32_t w) {

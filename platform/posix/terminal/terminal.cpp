@@ -20,11 +20,14 @@
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/display.h"
+#include "platform/posix/glyphs.h"
 #include "platform/posix/model/model.h"
 #include "platform/posix/picture.h"
 #include "platform/posix/reports.h"
+#include "platform/posix/terminal/decoder.h"
 #include "platform/posix/terminal/input.h"
 #include "platform/posix/terminal/render.h"
+#include "platform/posix/unicode.h"
 
 namespace terminal {
 
@@ -32,15 +35,13 @@ namespace terminal {
 #define ESC "\x1b"
 #define CSI ESC "["
 static constexpr std::string_view kEnterAltScreen =
-    CSI "?1049h";                                            // save the cursor, use the alternate screen
-static constexpr std::string_view kPushTitle = CSI "22;0t";  // save the window and icon titles
-static constexpr std::string_view kCancel = "\x18";          // CAN: abandon a sequence a signal cut short
-static constexpr std::string_view kEndSync = CSI "?2026l";   // end a synchronized update left open
-static constexpr std::string_view kResetPen = CSI "0m";      // SGR 0: default colours, no attributes
-static constexpr std::string_view kResetPalette =
-    ESC "]104\a";  // OSC 104: every palette slot as the theme has it
-static constexpr std::string_view kDefaultCursor = CSI "0 q";      // DECSCUSR 0: the user's cursor shape
-static constexpr std::string_view kShowCursor = CSI "?25h";        // DECTCEM: cursor visible
+    CSI "?1049h";                                              // save the cursor, use the alternate screen
+static constexpr std::string_view kPushTitle = CSI "22;0t";    // save the window and icon titles
+static constexpr std::string_view kCancel = "\x18";            // CAN: abandon a sequence a signal cut short
+static constexpr std::string_view kEndSync = CSI "?2026l";     // end a synchronized update left open
+static constexpr std::string_view kResetPen = CSI "0m";        // SGR 0: default colours, no attributes
+static constexpr std::string_view kDefaultCursor = CSI "0 q";  // DECSCUSR 0: the user's cursor shape
+static constexpr std::string_view kShowCursor = CSI "?25h";    // DECTCEM: cursor visible
 static constexpr std::string_view kLeaveAltScreen = CSI "?1049l";  // normal screen and cursor back
 static constexpr std::string_view kPopTitle = CSI "23;0t";         // the saved titles back
 
@@ -59,7 +60,7 @@ volatile sig_atomic_t Resized = 0;
 volatile sig_atomic_t Resumed = 0;
 
 // Precomputed so that signal handlers only write them.
-char TakeBytes[512];
+char TakeBytes[2048];
 size_t TakeLength = 0;
 char GiveBytes[sizeof TakeBytes];
 size_t GiveLength = 0;
@@ -83,6 +84,13 @@ int64_t LastPresentNs = 0;
 bool SyncSent = false;  // a synchronized update was begun: the give-back ends one left open
 // How long the exit waits for the releases of keys still held.
 constexpr int kReleaseWaitMs = 250;
+// The palette slots are asked for at attach (OSC 4 ; i ; ?). Their answers
+// give each redefined slot back exactly at the end; a terminal that gives
+// none within this time shows changed entries in direct colours instead.
+constexpr int kPaletteAnswerWaitMs = 250;
+int64_t PaletteAskedNs = 0;  // 0: not asked
+bool PaletteAnswered = false;
+uint16_t SlotsTouched = 0;  // entries whose slot a present ever redefined
 // A script that never waits still gets at most this many presents a second.
 constexpr int64_t kMinPresentInterval = 1'000'000'000 / 250;
 
@@ -97,10 +105,14 @@ void BuildSequences() {
   TakeLength = 0;
   for (std::string_view s : {kEnterAltScreen, kPushTitle, std::string_view(ExtraOn)})
     Append(TakeBytes, &TakeLength, s);
+  // Each slot redefined: reset to the theme, then the colour it had.
+  std::string palette;
+  for (int i = 0; i < 16; i++)
+    if ((SlotsTouched >> i) & 1) render::RestoreSlot(Screen, i, palette);
   GiveLength = 0;
   for (std::string_view s :
        {kCancel, SyncSent ? kEndSync : std::string_view(), std::string_view(ExtraOff), kResetPen,
-        kResetPalette, kDefaultCursor, kShowCursor, kLeaveAltScreen, kPopTitle})
+        std::string_view(palette), kDefaultCursor, kShowCursor, kLeaveAltScreen, kPopTitle})
     Append(GiveBytes, &GiveLength, s);
 }
 
@@ -356,6 +368,27 @@ bool MakeFrame(render::Frame &f) {
   return true;
 }
 
+void Poll();
+
+// A terminal that told no palette slot's colour by now may not redefine
+// slots either: the entries the script changed show in true colour (or the
+// nearest of 256 colours without COLORTERM), and any slot set goes back.
+void PaletteFallbackIfUnanswered(int64_t now, std::string &out) {
+  if (Screen.mode != render::ColourMode::Palette || PaletteAnswered || PaletteAskedNs == 0) return;
+  if (now - PaletteAskedNs < int64_t(kPaletteAnswerWaitMs) * 1'000'000) return;
+  Poll();  // the answers may be waiting unread
+  if (PaletteAnswered) return;
+  PaletteAskedNs = 0;
+  for (int i = 0; i < 16; i++)
+    if ((Screen.slotsSet >> i) & 1) render::RestoreSlot(Screen, i, out);
+  Screen.slotsSet = 0;
+  const char *colorterm = getenv("COLORTERM");
+  std::string_view ct = colorterm ? colorterm : "";
+  bool direct = ct == "truecolor" || ct == "24bit";
+  Screen.mode = direct ? render::ColourMode::TrueColour : render::ColourMode::Indexed256;
+  render::Invalidate(Screen);
+}
+
 void Present(bool force) {
   if (!Taken) return;
   if (Resized) ApplyResize();
@@ -375,7 +408,10 @@ void Present(bool force) {
   Out.clear();
   if (!model::WithMemory([&] {
         made = MakeFrame(f);
-        if (made) render::Present(Screen, f, Out);
+        if (made) {
+          PaletteFallbackIfUnanswered(now, Out);
+          render::Present(Screen, f, Out);
+        }
       })) {
     render::Invalidate(Screen);
     Out.clear();
@@ -383,9 +419,11 @@ void Present(bool force) {
   }
   if (!made) return;
   if (!Out.empty()) LastPresentNs = now;
-  if (!SyncSent && Out.find("\x1b[?2026h") != std::string::npos) {
+  bool newSync = !SyncSent && Out.find("\x1b[?2026h") != std::string::npos;
+  if (newSync || (Screen.slotsSet & ~SlotsTouched)) {
     HoldSignals hold;
-    SyncSent = true;
+    SyncSent = SyncSent || newSync;
+    SlotsTouched = uint16_t(SlotsTouched | Screen.slotsSet);
     BuildSequences();
   }
   if (!Out.empty() && !WriteAll(Out.data(), Out.size())) Gone();
@@ -470,9 +508,11 @@ std::string PrintedText() {
   rows = std::min(rows, w.Bottom - w.Top + 1);
   for (int y = 0; y < rows; y++) {
     std::string row;
-    for (int x = w.Left; x <= w.Right; x++) {
-      char glyph[4];
-      row.append(glyph, size_t(cp437::GlyphUtf8(uint8_t(b->At(x, w.Top + y).Char.AsciiChar), glyph)));
+    const CHAR_INFO *cells = &b->At(w.Left, w.Top + y);
+    for (int x = 0; x <= w.Right - w.Left; x++) {
+      glyphs::Glyph g = glyphs::CellGlyph(cells, w.Right - w.Left + 1, x, Screen.unicode);
+      if (g.base) unicode::Append(row, g.base);
+      if (g.cells) unicode::Append(row, g.cp);
     }
     row.erase(row.find_last_not_of(' ') + 1);
     text += row + "\r\n";
@@ -480,14 +520,23 @@ std::string PrintedText() {
   return text;
 }
 
-// The kitty protocol reports the release of every key, the one that ended
-// the run included; once it is popped the release would reach the shell as
-// text. Reads and drops input until no key is held, a short bounded time.
+// Whether the end still waits for the terminal's palette answers: a slot
+// was redefined and its colour may yet come, within the bounded wait.
+bool PaletteAnswersDue(int64_t now) {
+  return SlotsTouched && !PaletteAnswered && PaletteAskedNs &&
+         now - PaletteAskedNs < int64_t(kPaletteAnswerWaitMs) * 1'000'000;
+}
+
+// Before the terminal is given back, input still on its way is read and
+// dropped for a short bounded time: the kitty protocol reports the release
+// of every key, the one that ended the run included, which would reach the
+// shell as text once the protocol is popped; and the palette's answers say
+// what the slots go back to.
 void SwallowReleases() {
   if (InFd < 0 || !Taken) return;
   terminal_input::SwallowInput(true);
   int64_t until = model::MonotonicNanoseconds() + int64_t(kReleaseWaitMs) * 1'000'000;
-  while (terminal_input::KeysDown()) {
+  while (terminal_input::KeysDown() || PaletteAnswersDue(model::MonotonicNanoseconds())) {
     int64_t left = until - model::MonotonicNanoseconds();
     if (left <= 0) break;
     pollfd p{InFd, POLLIN, 0};
@@ -534,6 +583,16 @@ void WriteNow(std::string_view bytes) {
   if (Taken && !WriteAll(bytes.data(), bytes.size())) Gone();
 }
 
+// OSC 4 ; i ; ? for each of the 16 slots a script's palette can redefine.
+void AskPalette() {
+  std::string ask;
+  for (int i = 0; i < 16; i++) ask += "\x1b]4;" + std::to_string(i) + ";?\a";
+  PaletteAskedNs = model::MonotonicNanoseconds();
+  PaletteAnswered = false;
+  SlotsTouched = 0;
+  WriteNow(ask);
+}
+
 // A program whose standard output or input goes elsewhere (a file, a pipe)
 // still has the terminal it was started from, as full-screen programs do.
 int ControllingTerminal() {
@@ -571,6 +630,8 @@ bool TerminalAttach() {
   MakeRaw(Raw);
   ApplyInputMode();
   Screen = render::Screen{};
+  Screen.unicode = model::CodePage() == model::kCodePageUtf8;
+  decoder::SetUnicodeCharacters(Screen.unicode);
   Screen.mode = ChooseColourMode();
   ReportColour = getenv("NO_COLOR") == nullptr;
   ChooseFeatures(Screen);
@@ -578,7 +639,10 @@ bool TerminalAttach() {
   Attached = 1;
   InstallSignals();
   Take();
-  if (InFd >= 0) terminal_input::Attach({WriteNow, TerminalSetModes, RestoreAfterReleases});
+  if (InFd >= 0) {
+    terminal_input::Attach({WriteNow, TerminalSetModes, RestoreAfterReleases, TerminalPaletteSlot});
+    if (Screen.mode == render::ColourMode::Palette) AskPalette();
+  }
   return true;
 }
 
@@ -590,6 +654,13 @@ void TerminalSetModes(std::string_view on, std::string_view off) {
 }
 
 void TerminalRestore() { GiveBack({}, true); }
+
+void TerminalPaletteSlot(int slot, int32_t rgb) {
+  HoldSignals hold;
+  Screen.slotOriginal[render::AnsiIndex(slot)] = rgb;
+  PaletteAnswered = true;
+  BuildSequences();
+}
 
 void TerminalInputBytes(const char *bytes, size_t length) {
   terminal_input::Feed(std::string_view(bytes, length), terminal_input::NowMs());

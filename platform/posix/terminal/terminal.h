@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace terminal {
@@ -20,6 +21,10 @@ bool TerminalAttach();
 // time it is given back (at exit, on a fatal signal, on suspend), before the
 // screen and title come back. Writes nothing now.
 void TerminalSetModes(std::string_view on, std::string_view off);
+
+// The terminal answered what ANSI palette slot `slot` shows (0xBBGGRR):
+// what the slot goes back to when it is given back.
+void TerminalPaletteSlot(int slot, int32_t rgb);
 
 // Bytes read from the terminal, decoded into input records.
 void TerminalInputBytes(const char *bytes, size_t length);

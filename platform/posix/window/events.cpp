@@ -177,12 +177,15 @@ uint32_t NextCodePoint(const char **p) {
   return cp;
 }
 
-unsigned char CodePageCharacter(uint32_t cp) {
+// Character `cp` as a record carries it: its code page 437 byte ('?' when
+// it has none), or under UTF-8 its UTF-16 unit.
+WCHAR CodePageCharacter(uint32_t cp, bool unicode) {
+  if (unicode) return WCHAR(cp > 0xFFFF ? 0xFFFD : cp);
   int b = cp437::FromUnicode(cp);
-  return b < 0 ? '?' : static_cast<unsigned char>(b);
+  return b < 0 ? WCHAR('?') : WCHAR(b);
 }
 
-INPUT_RECORD KeyRecord(bool down, WORD vk, WORD scan, unsigned char ch, DWORD state) {
+INPUT_RECORD KeyRecord(bool down, WORD vk, WORD scan, WCHAR ch, DWORD state) {
   INPUT_RECORD r{};
   r.EventType = KEY_EVENT;
   KEY_EVENT_RECORD &k = r.Event.KeyEvent;
@@ -190,7 +193,7 @@ INPUT_RECORD KeyRecord(bool down, WORD vk, WORD scan, unsigned char ch, DWORD st
   k.wRepeatCount = 1;
   k.wVirtualKeyCode = vk;
   k.wVirtualScanCode = scan;
-  k.uChar.AsciiChar = static_cast<CHAR>(ch);
+  k.uChar.UnicodeChar = ch;  // a code page 437 byte is its low byte
   k.dwControlKeyState = state;
   return r;
 }
@@ -290,7 +293,7 @@ void Translator::KeyDown(const SDL_KeyboardEvent &e, std::vector<INPUT_RECORD> &
 void Translator::Flush(std::vector<INPUT_RECORD> &out) {
   if (!pending_) return;
   pending_ = false;
-  downChar_[pendingScancode_] = static_cast<unsigned char>(pendingRecord_.Event.KeyEvent.uChar.AsciiChar);
+  downChar_[pendingScancode_] = pendingRecord_.Event.KeyEvent.uChar.UnicodeChar;
   out.push_back(pendingRecord_);
 }
 
@@ -300,7 +303,7 @@ void Translator::KeyUp(const SDL_KeyboardEvent &e, std::vector<INPUT_RECORD> &ou
   const keys::PhysicalKey *key = KeyOfScancode(e.keysym.scancode, e.keysym.sym, state);
   if (!key) return;
   if (key->key.enhanced) state |= ENHANCED_KEY;
-  unsigned char ch = downChar_[e.keysym.scancode];
+  WCHAR ch = downChar_[e.keysym.scancode];
   downChar_[e.keysym.scancode] = 0;
   out.push_back(KeyRecord(false, key->key.vk, key->key.scan, ch, state));
 }
@@ -312,12 +315,11 @@ void Translator::Text(const char *utf8, std::vector<INPUT_RECORD> &out) {
   const char *p = utf8;
   if (pending_ && *p) {
     uint32_t cp = NextCodePoint(&p);
-    if (pendingTextKey_)
-      pendingRecord_.Event.KeyEvent.uChar.AsciiChar = static_cast<CHAR>(CodePageCharacter(cp));
+    if (pendingTextKey_) pendingRecord_.Event.KeyEvent.uChar.UnicodeChar = CodePageCharacter(cp, unicode_);
     Flush(out);
   }
   while (*p) {
-    unsigned char ch = CodePageCharacter(NextCodePoint(&p));
+    WCHAR ch = CodePageCharacter(NextCodePoint(&p), unicode_);
     DWORD state = ControlKeyState(Uint16(SDL_GetModState()));
     out.push_back(KeyRecord(true, 0, 0, ch, state));
     out.push_back(KeyRecord(false, 0, 0, ch, state));

@@ -45,6 +45,9 @@ class Translator {
   void Flush(std::vector<INPUT_RECORD> &out);
   // Forgets the buttons held (focus moved elsewhere while they were down).
   void ResetMouse() { buttons_ = 0; }
+  // The characters records carry: code page 437 bytes, or with `on` UTF-16
+  // (a console in code page 65001).
+  void SetUnicodeCharacters(bool on) { unicode_ = on; }
 
  private:
   void KeyDown(const SDL_KeyboardEvent &key, std::vector<INPUT_RECORD> &out);
@@ -57,7 +60,8 @@ class Translator {
   SDL_Scancode pendingScancode_ = SDL_SCANCODE_UNKNOWN;
   bool pendingTextKey_ = false;  // its character comes from text input
   // The character each key typed when it went down, for its key-up.
-  unsigned char downChar_[SDL_NUM_SCANCODES]{};
+  WCHAR downChar_[SDL_NUM_SCANCODES]{};
+  bool unicode_ = false;
   DWORD buttons_ = 0;
   COORD mouseCell_{-1, -1};
 };

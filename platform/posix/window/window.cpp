@@ -11,15 +11,19 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/display.h"
 #include "platform/posix/font.h"
 #include "platform/posix/model/model.h"
+#include "platform/posix/png_file.h"
 #include "platform/posix/raster.h"
 #include "platform/posix/reports.h"
+#include "platform/posix/unicode.h"
 #include "platform/posix/window/events.h"
 
 namespace window {
@@ -32,6 +36,13 @@ constexpr COORD kInitialSize{80, 25};
 constexpr int64_t kBlinkNs = 530'000'000;
 constexpr uint32_t kBlack = 0xFF000000u;
 
+// Where the cursor shows, as an index into the window's cells, and its
+// size; index -1 while it does not show.
+struct CursorMark {
+  int index = -1;
+  DWORD size = 0;
+};
+
 struct State {
   font::Font font;
   int scale = 1;
@@ -41,9 +52,14 @@ struct State {
   SDL_Surface *cells = nullptr;  // the cells as drawn, columns x rows of them
   int columns = kInitialSize.X;  // cells the window holds
   int rows = kInitialSize.Y;
-  std::vector<raster::CellLook> shown;  // what each cell of `cells` shows
-  bool redrawAll = true;                // `shown` is stale: draw every cell
-  bool repush = false;                  // the window lost its pixels: copy `cells` again
+  // What `cells` shows: the window's cells as drawn, the palette they were
+  // drawn in, the window's size within them and the cursor.
+  std::vector<CHAR_INFO> shownCells;
+  COLORREF shownPalette[16]{};
+  COORD shownWindow{};
+  CursorMark shownCursor;
+  bool redrawAll = true;  // what `cells` shows is not known: draw every cell
+  bool repush = false;    // the window lost its pixels: copy `cells` again
   // What the last present showed, to tell an unchanged screen at once.
   uint64_t shownChanges = 0;
   const model::ScreenBuffer *shownBuffer = nullptr;
@@ -105,9 +121,12 @@ bool MakeCells() {
   SDL_FreeSurface(w.cells);
   w.cells = SDL_CreateRGBSurfaceWithFormat(0, w.columns * w.cellWidth, w.rows * w.cellHeight, 32,
                                            SDL_PIXELFORMAT_ARGB8888);
-  w.shown.assign(size_t(w.columns) * size_t(w.rows), raster::CellLook{});
+  w.shownCells.assign(size_t(w.columns) * size_t(w.rows), CHAR_INFO{});
   w.redrawAll = true;
-  return w.cells != nullptr;
+  if (!w.cells) return false;
+  // Its pixels are opaque: copied as they are, never blended.
+  SDL_SetSurfaceBlendMode(w.cells, SDL_BLENDMODE_NONE);
+  return true;
 }
 
 // The window now holds `cols` x `rows` cells.
@@ -158,9 +177,16 @@ void FollowTitle() {
   w.title = title;
   w.titleSet = true;
   std::string utf8;
-  for (char c : title) {
-    char glyph[4];
-    utf8.append(glyph, size_t(cp437::GlyphUtf8(static_cast<unsigned char>(c), glyph)));
+  bool unicode = model::CodePage() == model::kCodePageUtf8;
+  for (size_t i = 0; i < title.size();) {
+    size_t used = 1;
+    uint32_t cp = static_cast<unsigned char>(title[i]);
+    if (unicode) cp = unicode::Decode(title.data() + i, title.size() - i, &used);
+    i += used;
+    if (unicode)
+      unicode::Append(utf8, cp == 0 ? 0xFFFD : cp);
+    else
+      unicode::Append(utf8, cp437::kToUnicode[cp]);
   }
   SDL_SetWindowTitle(w.window, utf8.c_str());
 }
@@ -176,35 +202,61 @@ bool BlinkOn(const model::ScreenBuffer &b, int64_t now) {
   return (now - w.blinkOriginNs) / kBlinkNs % 2 == 0;
 }
 
-bool SameLook(const raster::CellLook &a, const raster::CellLook &b) {
-  return a.glyph == b.glyph && a.fg == b.fg && a.bg == b.bg && a.underscore == b.underscore &&
-         a.cursorRows == b.cursorRows;
+CursorMark CursorOf(const model::ScreenBuffer &b, bool blinkOn, int columns, int rows) {
+  if (!b.cursorVisible || !blinkOn) return {};
+  int x = b.cursor.X - b.window.Left, y = b.cursor.Y - b.window.Top;
+  if (x < 0 || y < 0 || x >= columns || y >= rows) return {};
+  return {y * W().columns + x, b.cursorSize};
 }
 
-// Draws the cells whose look changed; `top`..`bottom` are the rows drawn.
+bool SameCell(const CHAR_INFO &a, const CHAR_INFO &b) {
+  return a.Char.UnicodeChar == b.Char.UnicodeChar && a.Attributes == b.Attributes;
+}
+
+void DrawOne(int x, int y, const raster::CellLook &look, int *top, int *bottom) {
+  State &w = W();
+  auto *row = static_cast<char *>(w.cells->pixels) + size_t(y * w.cellHeight) * size_t(w.cells->pitch);
+  raster::DrawCell(w.font, look, w.scale, reinterpret_cast<uint32_t *>(row) + x * w.cellWidth,
+                   size_t(w.cells->pitch));
+  *top = std::min(*top, y);
+  *bottom = std::max(*bottom, y);
+}
+
+// Draws the cells that changed since they were drawn (their character or
+// attributes, the palette, the cursor over them); `top`..`bottom` are the
+// rows drawn. Cells beyond the buffer's window are black.
 void DrawCells(const model::ScreenBuffer &b, bool blinkOn, int *top, int *bottom) {
   State &w = W();
   const SMALL_RECT &win = b.window;
-  int ww = win.Right - win.Left + 1, wh = win.Bottom - win.Top + 1;
+  int ww = std::min(win.Right - win.Left + 1, w.columns), wh = std::min(win.Bottom - win.Top + 1, w.rows);
+  bool all = w.redrawAll || memcmp(w.shownPalette, b.palette, sizeof w.shownPalette) != 0 ||
+             ww != w.shownWindow.X || wh != w.shownWindow.Y;
+  memcpy(w.shownPalette, b.palette, sizeof w.shownPalette);
+  w.shownWindow = COORD{SHORT(ww), SHORT(wh)};
+  CursorMark cursor = CursorOf(b, blinkOn, ww, wh), was = w.shownCursor;
+  bool cursorChanged = cursor.index != was.index || cursor.size != was.size;
+  w.shownCursor = cursor;
   raster::CellLook outside;
   outside.glyph = w.font.cp437[' '];
   outside.fg = outside.bg = kBlack;
-  auto *pixels = static_cast<char *>(w.cells->pixels);
-  size_t pitch = size_t(w.cells->pitch);
   for (int y = 0; y < w.rows; y++) {
-    for (int x = 0; x < w.columns; x++) {
-      raster::CellLook look =
-          x < ww && y < wh ? raster::LookOf(b, w.font, win.Left + x, win.Top + y) : outside;
-      if (!blinkOn) look.cursorRows = 0;
-      raster::CellLook &shown = w.shown[size_t(y) * size_t(w.columns) + size_t(x)];
-      if (!w.redrawAll && SameLook(look, shown)) continue;
-      shown = look;
-      auto *origin =
-          reinterpret_cast<uint32_t *>(pixels + size_t(y * w.cellHeight) * pitch) + x * w.cellWidth;
-      raster::DrawCell(w.font, look, w.scale, origin, pitch);
-      *top = std::min(*top, y);
-      *bottom = std::max(*bottom, y);
+    CHAR_INFO *shown = &w.shownCells[size_t(y) * size_t(w.columns)];
+    const CHAR_INFO *cells = y < wh ? &b.At(win.Left, win.Top + y) : nullptr;
+    int n = cells ? ww : 0;
+    bool cursorRow = cursorChanged && ((cursor.index >= 0 && cursor.index / w.columns == y) ||
+                                       (was.index >= 0 && was.index / w.columns == y));
+    if (!all && !cursorRow && memcmp(cells, shown, size_t(n) * sizeof *cells) == 0) continue;
+    for (int x = 0; x < n; x++) {
+      int index = y * w.columns + x;
+      bool cursorCell = cursorRow && (index == cursor.index || index == was.index);
+      if (!all && !cursorCell && SameCell(cells[x], shown[x])) continue;
+      shown[x] = cells[x];
+      raster::CellLook look = raster::LookOf(b, w.font, win.Left + x, win.Top + y);
+      if (index != cursor.index) look.cursorRows = 0;
+      DrawOne(x, y, look, top, bottom);
     }
+    if (all)
+      for (int x = n; x < w.columns; x++) DrawOne(x, y, outside, top, bottom);
   }
   w.redrawAll = false;
 }
@@ -358,11 +410,31 @@ void WriteReportsToTerminal() {
   (void)ignored;
 }
 
+// CELLUA_PNG: what the window shows at the end, in its font and scale, with
+// the cursor in its shown half. A picture asked for and not written fails
+// the run.
+void WritePicture() {
+  State &w = W();
+  const char *path = getenv("CELLUA_PNG");
+  const model::ScreenBuffer *b = model::TheConsole().active;
+  if (!path || !*path || !b) return;
+  int top = INT_MAX, bottom = -1;
+  DrawCells(*b, true, &top, &bottom);
+  std::string error;
+  if (png_file::Write(path, static_cast<const uint32_t *>(w.cells->pixels), w.cells->w, w.cells->h,
+                      size_t(w.cells->pitch), &error))
+    return;
+  fprintf(stderr, "cellua: %s\n", error.c_str());
+  fflush(nullptr);
+  _exit(1);
+}
+
 // A console window closes when its last process ends.
 void Shutdown() {
   State &w = W();
   if (!w.window) return;
   Present(true);
+  WritePicture();
   SDL_FreeSurface(w.cells);
   w.cells = nullptr;
   SDL_DestroyWindow(w.window);
@@ -394,6 +466,11 @@ bool WindowAttach(const Options &options, std::string *error) {
   // quit event that nobody reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window's pixels go straight to the window system (X11's shared
+  // memory images), not through an OpenGL texture: cells change a few rows
+  // at a time, and a software GL (as under Xvfb) would cost more than the
+  // drawing itself.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -409,6 +486,7 @@ bool WindowAttach(const Options &options, std::string *error) {
     return false;
   }
   model::ModelInit(kInitialSize, &kFrontend);
+  w.translator.SetUnicodeCharacters(model::CodePage() == model::kCodePageUtf8);
   model::TheConsole().fontSize = COORD{SHORT(w.cellWidth), SHORT(w.cellHeight)};
   ReadLargestWindow();
   w.blinkOriginNs = model::MonotonicNanoseconds();

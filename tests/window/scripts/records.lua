@@ -2,7 +2,8 @@
 -- the window tests to compare: "down|up repeat vk scan char state" (numbers
 -- in hex, the character as its byte), "move x y", "press b", "release b",
 -- "wheel delta", "size w h", "focus 0|1". The first argument is the input
--- mode to set ("mouse": mouse and window input, quick edit off).
+-- mode to set ("mouse": mouse and window input, quick edit off); "small"
+-- makes the console window 40x10 cells.
 local mode = ...
 if mode == "mouse" then
   SetMode(hIn, 0x0001 + 0x0008 + 0x0010 + 0x0080)
@@ -22,6 +23,8 @@ function MouseReleased(b) debugprint("release " .. b) end
 function MouseWheel(d) debugprint("wheel " .. d) end
 function BufferSize(w, h) debugprint("size " .. w .. " " .. h) end
 function SetFocus(f) debugprint("focus " .. (f and 1 or 0)) end
+
+if mode == "small" then SetWindowInfo(hOut, true, 0, 0, 39, 9) end
 
 local w, h = GetScreenBufferSize(hOut)
 local font = GetCurrentFont(hOut, false)
