@@ -22,6 +22,9 @@ CellBuffer *AllocCellBuffer(lua_State *L, COORD size) {
   luaL_getmetatable(L, CELL_BUFFER_TYPE);
   lua_setmetatable(L, -2);
   buffer->size = size;
+#if CELLUA_LUAJIT
+  NoteGenuineCellBuffer(L);
+#endif
   return buffer;
 }
 
@@ -143,5 +146,8 @@ void CreateCellBufferMetatable(lua_State *L) {
     lua_pushcclosure(L, row->func, 1);
     lua_setfield(L, -2, row->name);
   }
+#if CELLUA_LUAJIT
+  InstallFastCellMethods(L);
+#endif
   lua_pop(L, 1);
 }

@@ -33,3 +33,11 @@ int Set(lua_State *L);
 
 // Creates the "CHAR_INFO_Buffer" metatable in the registry (once, at start).
 void CreateCellBufferMetatable(lua_State *L);
+
+#if CELLUA_LUAJIT
+// LuaJIT's compiled Get and Set (cellbuffer_luajit.cpp): the new buffer on
+// the stack top joins the buffers they serve; the metatable on the stack top
+// gets them in place of the C methods, which they fall back on.
+void NoteGenuineCellBuffer(lua_State *L);
+void InstallFastCellMethods(lua_State *L);
+#endif

@@ -56,7 +56,7 @@ local function draw()
   Show(frame)
 end
 
-local ms = timing.best(5, 20, draw)
+local ms = timing.best(10, draw)
 timing.report(string.format("blit %.2f us per sprite (%d cells), %.3f ms per frame", ms * 1000 / SPRITES,
                             SW * SH, ms))
 if Quit then Quit() end

@@ -45,16 +45,11 @@ if timing.console then
   end
 end
 
-local generations = 0
 local function generation()
   step(cur, nxt)
   cur, nxt = nxt, cur
   draw(cur)
-  generations = generations + 1
 end
 
-local ms = timing.best(5, 40, generation)
-local alive = 0
-for i = 0, W * H - 1 do alive = alive + cur[i] end
-timing.report(string.format("life %.3f ms per generation (%d generations, %d alive)", ms, generations, alive))
+timing.report(string.format("life %.3f ms per generation", timing.best(10, generation)))
 if Quit then Quit() end

@@ -15,14 +15,21 @@ else
   M.now = GetMillis
 end
 
--- The best of `batches` runs of `count` calls of f, as milliseconds per call:
--- the least disturbed batch is the closest to the engine's own cost.
-function M.best(batches, count, f)
-  local best = math.huge
-  for _ = 1, batches do
+-- Milliseconds per call of f: the count of calls in a batch doubles until a
+-- batch takes at least 50 ms (cellua's clock counts whole milliseconds),
+-- then the best of `batches` such batches, the least disturbed one being the
+-- closest to the engine's own cost.
+function M.best(batches, f)
+  local function batch(count)
     local start = M.now()
     for _ = 1, count do f() end
-    local each = (M.now() - start) / count
+    return M.now() - start
+  end
+  local count = 1
+  while batch(count) < 50 do count = count * 2 end
+  local best = math.huge
+  for _ = 1, batches do
+    local each = batch(count) / count
     if each < best then best = each end
   end
   return best
