@@ -2,7 +2,7 @@
 # The real-terminal tier: cellua in xterm, rxvt-unicode, st, kitty and
 # alacritty on a virtual X display, driven by xdotool (tests/terminals/run.py):
 # every key of a US keyboard against the Windows records, the mouse, and the
-# palette shown and given back (from screenshots). About two minutes.
+# palette shown and given back (from screenshots). Two to three minutes.
 #   tools/test-terminals.sh [TERMINAL...]
 # Builds in build/ when cellua is not built yet. Exits non-zero on a fault.
 set -euo pipefail

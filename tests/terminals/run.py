@@ -118,7 +118,7 @@ class Run:
             self.proc.kill()
 
 
-def wait_quiet(run, since, first_wait, quiet=0.06):
+def wait_quiet(run, since, first_wait, quiet=0.08):
     """The log lines after line `since`, once nothing new came for `quiet`."""
     end = time.time() + first_wait
     count = since
@@ -162,7 +162,9 @@ def check_keys(terminal, cellua, limits, work):
             want = (int(vk, 16), int(scan, 16), int(ch, 16), int(state, 16))
             since = len(run.lines())
             xdotool("key", keys)
-            got = key_downs(wait_quiet(run, since, 0.3), want[0])
+            # A key that gives nothing costs the whole wait: it is long enough
+            # for a loaded machine, so that no late record lands on the next key.
+            got = key_downs(wait_quiet(run, since, 1.0), want[0])
             if got == [want]:
                 verdict = 0
             else:
@@ -200,7 +202,7 @@ def check_mouse(run, result, wheel_limited):
     for args, want in steps:
         since = len(run.lines())
         xdotool(*args)
-        got = [l for l in wait_quiet(run, since, 0.4, 0.1) if l.split()[0] in "MPRW"]
+        got = [l for l in wait_quiet(run, since, 1.0, 0.15) if l.split()[0] in "MPRW"]
         if wheel_limited and want[0][0] == "W" and got and set(got) == set(want):
             continue
         if got != want:
