@@ -31,7 +31,8 @@ static_assert(sizeof(CellBuffer) == sizeof(CHAR_INFO), "the block's head takes o
 // toward zero is how the C methods convert numbers (lua_tointeger).
 static const char FastMethods[] = R"lua(
 local ffi, mt, genuine, CGet, CSet = ...
-local cast, getmetatable, type, char, byte, floor = ffi.cast, getmetatable, type, string.char, string.byte, math.floor
+local cast, getmetatable, rawequal, type = ffi.cast, getmetatable, rawequal, type
+local char, byte, floor = string.char, string.byte, math.floor
 ffi.cdef [[
 typedef union {
   struct { int16_t X, Y; } size;
@@ -47,7 +48,7 @@ local function word(n) return n > -2147483649 and n < 2147483648 end
 -- The slot of the cell at (x, y); false outside the buffer; nil where the C
 -- method must decide.
 local function Slot(self, x, y)
-  if not (genuine[self] and getmetatable(self) == mt and type(x) == "number" and type(y) == "number" and
+  if not (genuine[self] and rawequal(getmetatable(self), mt) and type(x) == "number" and type(y) == "number" and
           short(x) and short(y)) then
     return nil
   end

@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -279,6 +280,20 @@ class WindowApp {
 
   bool Screenshot(Picture *picture) const {
     return ParseXwd(Run("xwd -silent -id " + std::to_string(window_) + " 2>/dev/null"), picture);
+  }
+
+  // The resize increments the window asks a window manager for
+  // (WM_NORMAL_HINTS); false when it asks for none.
+  bool ResizeIncrements(int *width, int *height) const {
+    Display *d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    XSizeHints hints{};
+    long supplied = 0;
+    bool ok = XGetWMNormalHints(d, window_, &hints, &supplied) && (hints.flags & PResizeInc);
+    *width = hints.width_inc;
+    *height = hints.height_inc;
+    XCloseDisplay(d);
+    return ok;
   }
 
   // Asks the window to close, as a window manager does when its close

@@ -341,11 +341,18 @@ TEST(WindowFocus, GainedAndLostAsFocusEvents) {
   EXPECT_EQ(lines, (std::vector<std::string>{"focus 1", "focus 0", "focus 1"}));
 }
 
-// Dragging the window to another size resizes the console in whole cells:
-// the buffer, which was the window's size, follows and says so.
+// Dragging the window to another size resizes the console in whole cells
+// (and the window asks the window manager to size it so): the buffer, which
+// was the window's size, follows and says so.
 TEST(WindowSize, ResizingTheWindowResizesTheBufferInWholeCells) {
   WindowApp app;
   ASSERT_TRUE(app.Start(RecordsArgv()));
+  int incX = 0, incY = 0;
+  ASSERT_TRUE(app.ResizeIncrements(&incX, &incY));
+  EXPECT_EQ(incX, 8);
+  EXPECT_EQ(incY, 16);
+  // A size of no whole cells, as a window manager that ignores the
+  // increments gives it: the part of a cell left over shows nothing.
   app.Xdo("windowsize %w 500 300");
   EXPECT_EQ(app.WaitReports(1), std::vector<std::string>{"size 62 18"});
 }

@@ -5,6 +5,10 @@
 #include "platform/posix/window/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#if defined(CELLUA_WINDOW_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
+#endif
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -135,6 +139,27 @@ void SetCellCount(int cols, int rows) {
   w.columns = std::clamp(cols, 1, 0x7FFF);
   w.rows = std::clamp(rows, 1, 0x7FFF);
   MakeCells();
+}
+
+// Asks an X11 window manager to size the window in whole cells, as a
+// console window's frame snaps to them while it is dragged.
+void AskForWholeCells() {
+#if defined(CELLUA_WINDOW_X11) && defined(SDL_VIDEO_DRIVER_X11)
+  State &w = W();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(w.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XSizeHints *hints = XAllocSizeHints();
+  if (!hints) return;
+  long supplied = 0;
+  XGetWMNormalHints(info.info.x11.display, info.info.x11.window, hints, &supplied);
+  hints->flags |= PResizeInc | PBaseSize | PMinSize;
+  hints->width_inc = hints->min_width = w.cellWidth;
+  hints->height_inc = hints->min_height = w.cellHeight;
+  hints->base_width = hints->base_height = 0;
+  XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);
+  XFree(hints);
+#endif
 }
 
 // The user resized the window: the console window follows in whole cells.
@@ -466,15 +491,16 @@ bool WindowAttach(const Options &options, std::string *error) {
   // quit event that nobody reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  // The window's pixels go straight to the window system (X11's shared
-  // memory images), not through an OpenGL texture: cells change a few rows
-  // at a time, and a software GL (as under Xvfb) would cost more than the
-  // drawing itself.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
+  // On X11 the window's pixels go straight to the server (shared memory
+  // images), not through an OpenGL texture: cells change a few rows at a
+  // time, and a software GL (as under Xvfb) costs more than the drawing.
+  // Wayland has only the texture way.
+  if (const char *driver = SDL_GetCurrentVideoDriver(); driver && strcmp(driver, "x11") == 0)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   w.window =
       SDL_CreateWindow("cellua", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                        kInitialSize.X * w.cellWidth, kInitialSize.Y * w.cellHeight, SDL_WINDOW_RESIZABLE);
@@ -485,6 +511,7 @@ bool WindowAttach(const Options &options, std::string *error) {
     SDL_Quit();
     return false;
   }
+  AskForWholeCells();
   model::ModelInit(kInitialSize, &kFrontend);
   w.translator.SetUnicodeCharacters(model::CodePage() == model::kCodePageUtf8);
   model::TheConsole().fontSize = COORD{SHORT(w.cellWidth), SHORT(w.cellHeight)};
