@@ -459,6 +459,25 @@ TEST(Decoder, Win32InputMode) {
   });
 }
 
+// For a console in code page 65001 records carry UTF-16: typed text and
+// win32-input-mode characters keep what code page 437 has no byte for.
+TEST(Decoder, UnicodeCharactersForCodePage65001) {
+  decoder::SetUnicodeCharacters(true);
+  decoder::Decoder d;
+  std::vector<INPUT_RECORD> out;
+  d.Feed(
+      "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"
+      "a\x01",
+      0, out);
+  d.Feed("\x1b[0;0;8364;1;0;1_", 0, out);
+  decoder::SetUnicodeCharacters(false);
+  std::vector<WCHAR> downs;
+  for (const INPUT_RECORD &r : out)
+    if (r.EventType == KEY_EVENT && r.Event.KeyEvent.bKeyDown)
+      downs.push_back(r.Event.KeyEvent.uChar.UnicodeChar);
+  EXPECT_EQ(downs, (std::vector<WCHAR>{0xE9, 0x20AC, 0xFFFD, 'a', 0x01, 0x20AC}));
+}
+
 TEST(Decoder, KittyWithoutEventReports) {
   RunTable({
       {"plain key is a tap", {{0, "\x1b[97u"}}, {Tap('A', 0x1E, 'a')}},
