@@ -39,6 +39,15 @@ struct TempDir {
   ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
 };
 
+// The full-screen script copied to a short path: Lua shortens a long
+// script name in its messages, and a report that wraps would not be found
+// the same on every checkout.
+struct ShortScript {
+  TempDir dir;
+  std::string path = dir.path + "/fs.lua";
+  ShortScript() { std::ofstream(path) << ReadFile(kFullscreen); }
+};
+
 bool Exited(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
 int RowOf(const VtScreen &vt, const std::string &text) {
@@ -61,9 +70,10 @@ class ReportsAfterTheRun : public ::testing::TestWithParam<EndCase> {};
 // afterwards, each kind once with its count, in bright red.
 TEST_P(ReportsAfterTheRun, EachKindOnceWithItsCount) {
   const EndCase &c = GetParam();
+  ShortScript script;
   PtySession pty(80, 25);
   pty.vt.Feed("$ cellua\r\n");
-  pty.Start({kCellua, kFullscreen});
+  pty.Start({kCellua, script.path});
   ASSERT_TRUE(pty.WaitForText("fullscreen ready, keys 0")) << pty.vt.Text();
   pty.Type("eeex");
   ASSERT_TRUE(pty.WaitForText("keys 4")) << pty.vt.Text();

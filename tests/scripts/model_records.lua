@@ -1,6 +1,7 @@
 -- Every kind of line of the record file reaches the script as written, the
 -- records after a wait no sooner than it says.
 local t = require "check"
+local platform = require "platform"
 local seen = {}
 local function log(...) seen[#seen + 1] = table.concat({...}, " ") end
 
@@ -32,5 +33,8 @@ function SetFocus(focus)
   log("focus", tostring(focus))
   -- Due times count from the console's creation, GetMillis from a moment
   -- later (just before the script is loaded), hence the small allowance.
-  if focus then t.ok(GetMillis() >= 145, "the focus record came before its wait was over") end
+  -- Under Wine the feeder's clock starts when the process is loaded, before
+  -- the DLLs and Lua are set up, which takes longer on a loaded machine.
+  local allowance = platform.wine and 75 or 5
+  if focus then t.ok(GetMillis() >= 150 - allowance, "the focus record came before its wait was over") end
 end
