@@ -84,7 +84,9 @@ TEST_P(ReportsAfterTheRun, EachKindOnceWithItsCount) {
   ASSERT_NE(status, -1) << "still running";
   const std::string text = pty.vt.Text();
   EXPECT_FALSE(pty.vt.altScreen);
-  EXPECT_EQ(Count(text, "attempt to index local"), 1u) << text;
+  // Lua keeps the last 51 characters of a long script path, so the message
+  // begins by column 59 at most and its first 16 characters never wrap.
+  EXPECT_EQ(Count(text, "attempt to index"), 1u) << text;
   EXPECT_EQ(Count(text, "(reported 3 times)"), 1u) << text;
   EXPECT_EQ(Count(text, "second kind"), 1u) << text;
   EXPECT_EQ(Count(text, "(reported once)"), 1u) << text;

@@ -459,6 +459,25 @@ TEST(Decoder, Win32InputMode) {
   });
 }
 
+// For a console in code page 65001 records carry UTF-16: typed text and
+// win32-input-mode characters keep what code page 437 has no byte for.
+TEST(Decoder, UnicodeCharactersForCodePage65001) {
+  decoder::SetUnicodeCharacters(true);
+  decoder::Decoder d;
+  std::vector<INPUT_RECORD> out;
+  d.Feed(
+      "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"
+      "a\x01",
+      0, out);
+  d.Feed("\x1b[0;0;8364;1;0;1_", 0, out);
+  decoder::SetUnicodeCharacters(false);
+  std::vector<WCHAR> downs;
+  for (const INPUT_RECORD &r : out)
+    if (r.EventType == KEY_EVENT && r.Event.KeyEvent.bKeyDown)
+      downs.push_back(r.Event.KeyEvent.uChar.UnicodeChar);
+  EXPECT_EQ(downs, (std::vector<WCHAR>{0xE9, 0x20AC, 0xFFFD, 'a', 0x01, 0x20AC}));
+}
+
 TEST(Decoder, KittyWithoutEventReports) {
   RunTable({
       {"plain key is a tap", {{0, "\x1b[97u"}}, {Tap('A', 0x1E, 'a')}},
@@ -524,6 +543,9 @@ TEST(Decoder, KittyKeyboardProtocol) {
           {"one Shift released while the other is held",
            {{0, "\x1b[57441u\x1b[57447;2u"}, {90, "\x1b[57441;2:3u"}},
            {Down(VK_SHIFT, 0x2A, 0, kShift), Down(VK_SHIFT, 0x36, 0, kShift), Up(VK_SHIFT, 0x2A, 0, kShift)}},
+          {"keys held when the focus goes are no longer held",
+           {{0, "\x1b[57448u"}, {10, "\x1b[O"}, {50, "\x1b[97;5u"}},
+           {Down(VK_CONTROL, 0x1D, 0, RIGHT_CTRL_PRESSED | kEnh), "focus off", Down('A', 0x1E, 0x01, kCtrl)}},
           {"a letter with only the right Ctrl held",
            {{0, "\x1b[57448u"}, {50, "\x1b[97;5u"}},
            {Down(VK_CONTROL, 0x1D, 0, RIGHT_CTRL_PRESSED | kEnh), Down('A', 0x1E, 0x01, RIGHT_CTRL_PRESSED)}},

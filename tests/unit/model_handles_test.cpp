@@ -409,6 +409,34 @@ TEST_F(ModelHandles, OverwriteShowsALargerCursor) {
   EXPECT_EQ(ShownSizes, (std::vector<DWORD>{80, 80, 80, 80, 40}));
 }
 
+// Under code page 65001 a line read echoes a wide character over two cells,
+// one that would start on the last column on the next row, and gives the
+// line as UTF-8.
+TEST_F(ModelHandles, Utf8LineReadEchoesWideCharacters) {
+  model::SetCodePage(model::kCodePageUtf8);
+  model::ModelInit({9, 3}, &kCountingFrontend);
+  in = TheConsole().stdIn;
+  INPUT_RECORD wide = Key(0);
+  wide.Event.KeyEvent.uChar.UnicodeChar = 0x65E5;  // 日
+  for (int i = 0; i < 5; i++) model::QueueInput(wide);
+  model::QueueInput(Key('\b'));
+  model::QueueInput(wide);
+  model::QueueInput(Key('\r'));
+  std::string line = ReadConsole(40);
+  model::SetCodePage(model::kCodePage437);
+  EXPECT_EQ(line, "\u65e5\u65e5\u65e5\u65e5\u65e5\r\n");
+  model::ScreenBuffer &b = *TheConsole().active;
+  for (int x = 0; x < 8; x++) {
+    EXPECT_EQ(b.At(x, 0).Char.UnicodeChar, 0x65E5) << x;
+    EXPECT_EQ(b.At(x, 0).Attributes & 0x300, x % 2 ? COMMON_LVB_TRAILING_BYTE : COMMON_LVB_LEADING_BYTE) << x;
+  }
+  EXPECT_EQ(b.At(8, 0).Char.UnicodeChar, ' ');
+  EXPECT_EQ(b.At(0, 1).Char.UnicodeChar, 0x65E5);
+  EXPECT_EQ(b.At(1, 1).Attributes & 0x300, COMMON_LVB_TRAILING_BYTE);
+  EXPECT_EQ(b.cursor.X, 0);
+  EXPECT_EQ(b.cursor.Y, 2);
+}
+
 TEST_F(ModelHandles, CtrlCInterruptsAReadUnderProcessedInput) {
   auto old = signal(SIGINT, [](int) { Interrupts++; });
   Type("ab\x03");

@@ -640,6 +640,9 @@ void Decoder::CsiMouseUrxvt(const Csi &csi, std::vector<INPUT_RECORD> &out) {
 
 void Decoder::CsiFocus(const Csi &csi, std::vector<INPUT_RECORD> &out) {
   if (csi.count != 0) return;
+  // Keys held when the focus goes send their releases to the window that
+  // has it now, not here.
+  if (csi.final == 'O') kittyDown_.clear();
   INPUT_RECORD record{};
   record.EventType = FOCUS_EVENT;
   record.Event.FocusEvent.bSetFocus = csi.final == 'I' ? TRUE : FALSE;
