@@ -83,6 +83,14 @@ tip=" (cellua --help lists the options)"
 cli "unknown option" 1 "" "cellua: unknown option '-x'$tip" -x script.lua
 cli "unknown long option" 1 "" "cellua: unknown option '--frobnicate'$tip" --frobnicate
 cli "value for a flag" 1 "" "cellua: option '--help' takes no value$tip" --help=yes
+# --codepage: 65001 makes UTF-8 text one character a cell; another value is
+# refused before any console starts.
+printf 'Write(hOut, "caf\\195\\169 ")\nprint(GetScreenBufferInfo(hOut).CursorPosition.X)\nQuit()\n' >cafe.lua
+run "--codepage 65001" 0 "café 5" "" --codepage 65001 cafe.lua
+run "--codepage=437" 0 "caf├⌐ 6" "" --codepage=437 cafe.lua
+if [ "${CELLUA_TEST_PLATFORM:-}" != wine ]; then
+  cli "--codepage 1252" 1 "" "cellua: the code page must be 437 or 65001 (got '1252')" --codepage 1252 cafe.lua
+fi
 printf 'print("dash " .. select("#", ...) .. " " .. tostring(...))\nQuit()\n' >-x.lua
 run "-- then a dash script" 0 "dash 2 --help" "" -- -x.lua --help -y
 run "options end at the script" 0 "dash 1 --version" "" ./-x.lua --version
