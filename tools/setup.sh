@@ -17,6 +17,8 @@ packages=(
   liblua5.1-0-dev lua-bitop-dev
   libluajit-5.1-dev
   libgtest-dev libbenchmark-dev
+  # The plain interpreters bench/engines.sh compares the two builds with.
+  lua5.1 luajit
   libvterm-dev libncurses-dev
   libpng-dev zlib1g-dev console-setup-linux
   clang libclang-rt-dev
