@@ -319,8 +319,8 @@ TEST(WindowMouse, RecordsAsAWindowsConsoleGivesThem) {
   app.Xdo(
       "mousemove --window %w 83 85 sleep 0.2 mousemove --window %w 84 86 sleep 0.2 mousemove --window %w 91 "
       "85");
-  app.Xdo("click 1 sleep 0.7 click --repeat 2 --delay 50 1 sleep 0.7");
-  app.Xdo("click 3 click 2 click 8 click 9 sleep 0.7");
+  app.Xdo("click 1 sleep 1.2 click --repeat 2 --delay 50 1 sleep 1.2");
+  app.Xdo("click 3 click 2 click 8 click 9 sleep 1.2");
   app.Xdo("click 4 click 5 click 6 click 7");
   app.Xdo("keydown 50 click 1 keyup 50");
   const std::vector<std::string> expected = {
