@@ -38,6 +38,14 @@ SDL_Event Wheel(float x, float y) {
   return e;
 }
 
+SDL_Event Button(Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.clicks = 1;
+  return e;
+}
+
 std::string Describe(const INPUT_RECORD &r) {
   char line[80];
   if (r.EventType == KEY_EVENT) {
@@ -93,6 +101,15 @@ TEST(WindowEvents, KeysTextAndWheelsAsRecords) {
        {Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN), Key(SDL_KEYDOWN, SDL_SCANCODE_F1, SDLK_F1)},
        {"down 0D 1C 000D 0000", "down 70 3B 0000 0000"}},
       {"a key SDL knows and Windows does not", false, {Key(SDL_KEYDOWN, SDL_SCANCODE_F13, SDLK_F13)}, {}},
+      {"Alt alone",
+       false,
+       {Key(SDL_KEYDOWN, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT),
+        Key(SDL_KEYUP, SDL_SCANCODE_LALT, SDLK_LALT)},
+       {}},
+      {"Alt with a click: its key-down first",
+       false,
+       {Key(SDL_KEYDOWN, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT), Button(SDL_MOUSEBUTTONDOWN)},
+       {"down 12 38 0000 0002", "mouse 0 0 00000000 1", "mouse 0 0 00000001 0"}},
       {"a smooth wheel's half notch, down and to the left",
        false,
        {Wheel(-0.5f, -0.5f)},

@@ -36,8 +36,9 @@ struct KeyCase {
 
 constexpr unsigned E = 0x0100;  // ENHANCED_KEY
 
-// Every key of a 104-key US keyboard, the lock keys twice (on, then off),
-// the keypad without and then with Num Lock.
+// Every key of a 104-key US keyboard but Alt (alone it gives no records:
+// AltAloneGivesNoRecords), the lock keys twice (on, then off), the keypad
+// without and then with Num Lock.
 const KeyCase kKeys[] = {
     {9, "Esc", 0x1B, 0x01, 0x1B, 0, 0},
     {49, "`", 0xC0, 0x29, '`', 0, 0},
@@ -96,9 +97,7 @@ const KeyCase kKeys[] = {
     {62, "Right Shift", 0x10, 0x36, 0, 0x10, 0},
     {37, "Left Ctrl", 0x11, 0x1D, 0, 0x08, 0},
     {133, "Left Windows", 0x5B, 0x5B, 0, E, E},
-    {64, "Left Alt", 0x12, 0x38, 0, 0x02, 0},
     {65, "Space", 0x20, 0x39, ' ', 0, 0},
-    {108, "Right Alt", 0x12, 0x38, 0, E | 0x01, E},
     {134, "Right Windows", 0x5C, 0x5C, 0, E, E},
     {135, "Menu", 0x5D, 0x5D, 0, E, E},
     {105, "Right Ctrl", 0x11, 0x1D, 0, E | 0x04, E},
@@ -191,6 +190,15 @@ TEST(WindowKeys, EveryKeyOfAUsKeyboardAsWindowsReportsIt) {
   }
 }
 
+// Alt pressed and released alone gives no records, as Windows documents;
+// with another key it gives its own (ModifiersChangeTheCharacterAsOnWindows).
+TEST(WindowKeys, AltAloneGivesNoRecords) {
+  WindowApp app;
+  ASSERT_TRUE(app.Start(RecordsArgv()));
+  app.Xdo("key 64 108 keydown 64 sleep 1 keyup 64 key 38");
+  EXPECT_EQ(app.WaitReports(2), (std::vector<std::string>{"down 1 41 1E 61 0000", "up 1 41 1E 61 0000"}));
+}
+
 // Keys with modifiers held: the character Windows gives for the
 // combination, the modifier's own records around it.
 struct ChordCase {
@@ -234,6 +242,10 @@ TEST(WindowKeys, ModifiersChangeTheCharacterAsOnWindows) {
        64,
        38,
        {"down 1 12 38 00 0002", "down 1 41 1E 61 0002", "up 1 41 1E 61 0002", "up 1 12 38 00 0000"}},
+      {"Right Alt+A",
+       108,
+       38,
+       {"down 1 12 38 00 0101", "down 1 41 1E 61 0001", "up 1 41 1E 61 0001", "up 1 12 38 00 0100"}},
       {"Shift+Tab",
        50,
        23,

@@ -276,6 +276,12 @@ DWORD ControlKeyState(Uint16 mod) {
   return state;
 }
 
+void Translator::ShowAlt(std::vector<INPUT_RECORD> &out) {
+  if (!loneAlt_) return;
+  loneAlt_ = false;
+  out.push_back(altRecord_);
+}
+
 void Translator::KeyDown(const SDL_KeyboardEvent &e, std::vector<INPUT_RECORD> &out) {
   Flush(out);
   DWORD state = ControlKeyState(e.keysym.mod);
@@ -283,6 +289,15 @@ void Translator::KeyDown(const SDL_KeyboardEvent &e, std::vector<INPUT_RECORD> &
   if (!key) return;
   if (key->key.enhanced) state |= ENHANCED_KEY;
   WORD vk = VirtualKeyOf(*key, e.keysym.sym);
+  if (vk == VK_MENU) {
+    if (loneAlt_ && e.repeat) return;
+    ShowAlt(out);
+    loneAlt_ = true;
+    altScancode_ = e.keysym.scancode;
+    altRecord_ = KeyRecord(true, vk, key->key.scan, 0, state);
+    return;
+  }
+  ShowAlt(out);
   pendingRecord_ = KeyRecord(true, vk, key->key.scan, OwnCharacter(*key, vk, state), state);
   pendingScancode_ = e.keysym.scancode;
   // With Ctrl a text key types its control character or nothing, whatever
@@ -304,6 +319,10 @@ void Translator::KeyUp(const SDL_KeyboardEvent &e, std::vector<INPUT_RECORD> &ou
   const keys::PhysicalKey *key = KeyOfScancode(e.keysym.scancode, state);
   if (!key) return;
   if (key->key.enhanced) state |= ENHANCED_KEY;
+  if (loneAlt_ && e.keysym.scancode == altScancode_) {
+    loneAlt_ = false;
+    return;
+  }
   WCHAR ch = downChar_[e.keysym.scancode];
   downChar_[e.keysym.scancode] = 0;
   out.push_back(KeyRecord(false, VirtualKeyOf(*key, e.keysym.sym), key->key.scan, ch, state));
@@ -382,6 +401,7 @@ void Translator::Translate(const SDL_Event &e, const Geometry &g, bool mouse,
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
       Flush(out);
+      if (e.type == SDL_MOUSEBUTTONDOWN) ShowAlt(out);
       if (mouse) Mouse(e, g, out);
       break;
     case SDL_WINDOWEVENT:

@@ -55,6 +55,10 @@ class Translator {
   void SetUnicodeCharacters(bool on) { unicode_ = on; }
 
  private:
+  // Alt pressed and released alone means something to the system and
+  // reaches no program, as Windows documents it: its key-down waits until
+  // a key or a button comes with it, and goes first.
+  void ShowAlt(std::vector<INPUT_RECORD> &out);
   void KeyDown(const SDL_KeyboardEvent &key, std::vector<INPUT_RECORD> &out);
   void KeyUp(const SDL_KeyboardEvent &key, std::vector<INPUT_RECORD> &out);
   void Text(const char *utf8, std::vector<INPUT_RECORD> &out);
@@ -67,6 +71,9 @@ class Translator {
   // The character each key typed when it went down, for its key-up.
   WCHAR downChar_[SDL_NUM_SCANCODES]{};
   bool unicode_ = false;
+  bool loneAlt_ = false;
+  SDL_Scancode altScancode_ = SDL_SCANCODE_UNKNOWN;
+  INPUT_RECORD altRecord_{};
   DWORD buttons_ = 0;
   COORD mouseCell_{-1, -1};
 };
