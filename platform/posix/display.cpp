@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/posix/model/info.h"
+
 namespace display {
 
 bool ResizeBuffer(model::ScreenBuffer &b, COORD size) {
+  if (size_t(size.X) * size_t(size.Y) > model::kMaxBufferCells) return false;  // as large as a buffer can be
   CHAR_INFO blank{};
   blank.Char.AsciiChar = ' ';
   blank.Attributes = b.attributes;

@@ -128,9 +128,16 @@ const char *const kIntegers[] = {"0",          "1",           "2",          "-1"
                                  "2147483648", "-2147483648", "4294967295", "4294967296", "2^53"};
 const char *const kFloats[] = {"0.5",    "-0.5",  "1e308",  "-1e308", "(1/0)",
                                "(-1/0)", "(0/0)", "1e-300", "79.99"};
-const char *const kStrings[] = {"\"\"",   "\"A\"",       "\"AB\"",      "\"a\\0b\"",
-                                "\"15\"", "\"0x10\"",    "\"#204080\"", "\"\\r\\n\\t\\b\\a\"",
-                                "big",    "\"\\255\\0\""};
+const char *const kStrings[] = {"\"\"", "\"A\"", "\"AB\"", "\"a\\0b\"", "\"15\"", "\"0x10\"", "\"#204080\"",
+                                "\"\\r\\n\\t\\b\\a\"", "big", "\"\\255\\0\"",
+                                // UTF-8: a dash, a wide character, a character cut short, bytes no
+                                // character starts with
+                                "\"\\226\\128\\148\"", "\"\\228\\184\\150x\"", "\"\\228\\184\"",
+                                "\"\\255\\254\""};
+
+// Every other round of the categories runs in code page 65001, where text
+// is UTF-8.
+int CodePageOf(uint64_t seed) { return (seed / kCategoryCount) % 2 ? 65001 : 437; }
 
 class Generator {
  public:
@@ -138,7 +145,9 @@ class Generator {
 
   std::string Script(uint64_t seed, int statements) {
     std::ostringstream s;
-    s << "-- campaign seed " << seed << ", category " << kCategories[category_] << "\n" << kPrelude;
+    s << "-- campaign seed " << seed << ", category " << kCategories[category_] << ", code page "
+      << CodePageOf(seed) << " (CELLUA_CODEPAGE)\n"
+      << kPrelude;
     for (int i = 0; i < statements; ++i) s << Statement() << "\n";
     s << "debugprint(\"" << kDone << "\", ok)\nQuit()\n";
     return s.str();
@@ -359,7 +368,8 @@ std::string ReadAll(const std::string &path) {
 }
 
 // Why the run of `script` failed, or "" when it did not.
-std::string RunOne(const Options &o, const std::string &dir, const std::string &script, bool limitMemory) {
+std::string RunOne(const Options &o, const std::string &dir, const std::string &script, bool limitMemory,
+                   int codePage) {
   const std::string path = dir + "/script.lua", errPath = dir + "/stderr";
   std::ofstream(path, std::ios::binary) << script;
   pid_t pid = fork();
@@ -376,6 +386,7 @@ std::string RunOne(const Options &o, const std::string &dir, const std::string &
       setrlimit(RLIMIT_AS, &limit);
     }
     setenv("CELLUA_HEADLESS", "80x25", 1);
+    setenv("CELLUA_CODEPAGE", std::to_string(codePage).c_str(), 1);
     execl(o.cellua, o.cellua, path.c_str(), static_cast<char *>(nullptr));
     _exit(121);
   }
@@ -456,7 +467,7 @@ int main(int argc, char **argv) {
   for (uint64_t seed = o.first; seed < o.first + o.count; ++seed) {
     int category = CategoryOf(o, seed);
     const std::string script = Generate(o, seed);
-    const std::string why = RunOne(o, dir, script, category == 3 && !CELLUA_SANITIZED);
+    const std::string why = RunOne(o, dir, script, category == 3 && !CELLUA_SANITIZED, CodePageOf(seed));
     perCategory[category]++;
     if (why.empty()) continue;
     failures++;
@@ -474,8 +485,7 @@ int main(int argc, char **argv) {
       (unsigned long long)o.count, o.calls, (unsigned long long)o.first,
       (unsigned long long)(o.first + o.count - 1), (unsigned long long)perCategory[0],
       (unsigned long long)perCategory[1], (unsigned long long)perCategory[2],
-      (unsigned long long)perCategory[3],
-      CELLUA_SANITIZED ? ", under the sanitizers" : "", seconds,
+      (unsigned long long)perCategory[3], CELLUA_SANITIZED ? ", under the sanitizers" : "", seconds,
       (unsigned long long)failures);
   return failures == 0 ? 0 : 1;
 }

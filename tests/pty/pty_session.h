@@ -172,6 +172,13 @@ class PtySession {
     ioctl(master_, TIOCSWINSZ, &ws);
   }
 
+  // Only the pty changes size, for a size too large for the screen model.
+  void ResizePtyOnly(int cols, int rows) {
+    winsize ws{};
+    ws.ws_col = uint16_t(cols), ws.ws_row = uint16_t(rows);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+
   void Signal(int sig) { kill(pid_, sig); }
 
   // Makes the terminal's file description non-blocking for every process

@@ -134,6 +134,29 @@ TEST(Terminal, BufferFollowsAResize) {
   EXPECT_TRUE(Restored(r.pty));
 }
 
+// A terminal larger than any buffer, with memory short: the buffer keeps
+// its size, the frames that cannot get their memory are skipped, and the run
+// goes on to its end. (No address-space limit under the sanitizers.)
+TEST(Terminal, HugeTerminalUnderAMemoryLimit) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer runtimes cannot start under an address-space limit";
+  PtySession pty(80, 25);
+  pty.vt.Feed("$ cellua\r\n");
+  pty.Start({"/usr/bin/prlimit", "--as=200000000", kCellua, kScripts + "/loop.lua"});
+  ASSERT_TRUE(pty.WaitForText(kReady));
+  pty.Type("m");
+  pty.Pump(50);
+  pty.ResizePtyOnly(32767, 32767);
+  pty.Pump(300);
+  pty.Type("i");
+  pty.Pump(300);
+  pty.ResizePtyOnly(80, 25);
+  ASSERT_TRUE(pty.WaitForText("window 0 0 79 24 buffer 80x25")) << pty.vt.Text();
+  pty.Type("q");
+  int status = pty.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(Restored(pty));
+}
+
 TEST(Terminal, PaletteEntryRedefinesTheTerminalsSlot) {
   Cellua r("loop.lua");
   ASSERT_TRUE(r.pty.WaitForText(kReady));

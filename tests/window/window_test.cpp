@@ -273,6 +273,30 @@ TEST(WindowKeys, AutoRepeatGivesRepeatedKeyDowns) {
   for (const std::string &l : lines) EXPECT_EQ(l, "down 1 41 1E 61 0000");
 }
 
+// The user's layout, set while the window is open (setxkbmap): the letter
+// a key types names it, the scan code stays the physical key's, the
+// character is the layout's; a dead key types nothing and the key after it
+// the composed character, in code page 437.
+TEST(WindowKeys, OtherLayoutsAndDeadKeys) {
+  struct LayoutBack {
+    ~LayoutBack() { window_test::Run("setxkbmap us"); }
+  } layoutBack;
+  WindowApp app;
+  ASSERT_TRUE(app.Start(RecordsArgv()));
+  window_test::Run("setxkbmap fr");
+  app.Xdo("sleep 0.3 key 24 38 47");
+  std::vector<std::string> azerty = app.WaitReports(6);
+  EXPECT_EQ(azerty,
+            (std::vector<std::string>{"down 1 41 10 61 0000", "up 1 41 10 61 0000", "down 1 51 1E 71 0000",
+                                      "up 1 51 1E 71 0000", "down 1 4D 27 6D 0000", "up 1 4D 27 6D 0000"}));
+  window_test::Run("setxkbmap us -variant intl");
+  app.Xdo("sleep 0.3 key 48 38");
+  std::vector<std::string> lines = app.WaitReports(10);
+  lines.erase(lines.begin(), lines.begin() + std::min<size_t>(lines.size(), 6));
+  EXPECT_EQ(lines, (std::vector<std::string>{"down 1 DE 28 00 0000", "up 1 DE 28 00 0000",
+                                             "down 1 41 1E A0 0000", "up 1 41 1E A0 0000"}));
+}
+
 // Ctrl+C with processed input ends the process as its default handler
 // does on Windows; here as an interrupt does.
 TEST(WindowKeys, CtrlCEndsTheProcessWithProcessedInput) {
@@ -295,8 +319,8 @@ TEST(WindowMouse, RecordsAsAWindowsConsoleGivesThem) {
   app.Xdo(
       "mousemove --window %w 83 85 sleep 0.2 mousemove --window %w 84 86 sleep 0.2 mousemove --window %w 91 "
       "85");
-  app.Xdo("click 1 sleep 0.7 click --repeat 2 --delay 50 1 sleep 0.7");
-  app.Xdo("click 3 click 2 click 8 click 9 sleep 0.7");
+  app.Xdo("click 1 sleep 1.2 click --repeat 2 --delay 50 1 sleep 1.2");
+  app.Xdo("click 3 click 2 click 8 click 9 sleep 1.2");
   app.Xdo("click 4 click 5 click 6 click 7");
   app.Xdo("keydown 50 click 1 keyup 50");
   const std::vector<std::string> expected = {

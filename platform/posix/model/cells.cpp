@@ -224,6 +224,7 @@ BOOL WINAPI ReadConsoleOutputCharacterA(HANDLE hConsoleOutput, LPSTR lpCharacter
     return TRUE;
   }
   std::vector<CHAR_INFO> cells;
+  if (!model::WithMemory([&] { cells.reserve(run.count); })) return model::NoMemory();
   EachCell(run, [&](CHAR_INFO &cell, DWORD) { cells.push_back(cell); });
   size_t taken;
   Report(lpNumberOfCharsRead,

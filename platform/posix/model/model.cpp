@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/posix/model/info.h"
+
 namespace model {
 
 static constexpr COLORREF Rgb(int r, int g, int b) { return COLORREF(r | (g << 8) | (b << 16)); }
@@ -116,13 +118,32 @@ void CollectScreenBuffers() {
   con.buffers.erase(std::remove_if(con.buffers.begin(), con.buffers.end(), dead), con.buffers.end());
 }
 
+// The first buffer takes the display's size when a buffer can be that large
+// and memory allows; else the largest that can, its rows cut first (the
+// front end shows it from the top-left corner).
+static ScreenBuffer *NewFirstBuffer(COORD size) {
+  int width = std::max<int>(size.X, 1), height = std::max<int>(size.Y, 1);
+  height = int(std::min<size_t>(size_t(height), std::max<size_t>(kMaxBufferCells / size_t(width), 1)));
+  width = int(std::min<size_t>(size_t(width), kMaxBufferCells));
+  for (;;) {
+    ScreenBuffer *b = nullptr;
+    COORD fit{SHORT(width), SHORT(height)};
+    if (WithMemory([&] { b = NewScreenBuffer(fit, SMALL_RECT{0, 0, SHORT(width - 1), SHORT(height - 1)}); }))
+      return b;
+    if (width == 1 && height == 1) throw std::bad_alloc();  // no console at all
+    if (height > 1)
+      height = (height + 1) / 2;
+    else
+      width = (width + 1) / 2;
+  }
+}
+
 void ModelInit(COORD size, const Frontend *frontend) {
   Console &con = TheConsole();
   con = Console{};
   con.frontend = frontend;
   con.largestWindow = size;
-  SMALL_RECT window{0, 0, SHORT(size.X - 1), SHORT(size.Y - 1)};
-  con.active = NewScreenBuffer(size, window);
+  con.active = NewFirstBuffer(size);
   con.stdIn = NewHandle({ObjectKind::Input, GENERIC_READ | GENERIC_WRITE, nullptr, 0});
   con.stdOut = NewHandle({ObjectKind::Screen, GENERIC_READ | GENERIC_WRITE, con.active, 1});
   con.stdErr = NewHandle({ObjectKind::Screen, GENERIC_READ | GENERIC_WRITE, con.active, 2});

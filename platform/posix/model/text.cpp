@@ -132,7 +132,11 @@ BOOL WINAPI WriteConsoleA(HANDLE hConsoleOutput, const void *lpBuffer, DWORD nNu
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  model::WriteText(*b, static_cast<const char *>(lpBuffer), nNumberOfCharsToWrite);
+  // Text in UTF-8 is decoded into cells before any is written, so a write
+  // short of memory for them writes nothing.
+  if (!model::WithMemory(
+          [&] { model::WriteText(*b, static_cast<const char *>(lpBuffer), nNumberOfCharsToWrite); }))
+    return model::NoMemory();
   if (lpNumberOfCharsWritten) *lpNumberOfCharsWritten = nNumberOfCharsToWrite;
   return TRUE;
 }

@@ -297,6 +297,13 @@ TerminalReplies Decoder::TakeReplies() {
 
 void Decoder::Drain(bool flush, std::vector<INPUT_RECORD> &out) {
   size_t pos = 0;
+  // The bytes parsed go even when a record finds no memory on the way (the
+  // caller then loses this drain's records), so no byte is parsed twice.
+  struct Consumed {
+    std::string &pending;
+    const size_t &pos;
+    ~Consumed() { pending.erase(0, pos); }
+  } consumed{pending_, pos};
   while (pos < pending_.size()) {
     std::string_view in = std::string_view(pending_).substr(pos);
     bool skipping = skipping_ != Skip::None;
@@ -316,7 +323,6 @@ void Decoder::Drain(bool flush, std::vector<INPUT_RECORD> &out) {
     if (used == 0) break;
     pos += used;
   }
-  pending_.erase(0, pos);
 }
 
 size_t Decoder::ParseOne(std::string_view in, bool flush, std::vector<INPUT_RECORD> &out) {

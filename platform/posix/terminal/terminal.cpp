@@ -90,7 +90,8 @@ constexpr int kReleaseWaitMs = 250;
 constexpr int kPaletteAnswerWaitMs = 250;
 int64_t PaletteAskedNs = 0;  // 0: not asked
 bool PaletteAnswered = false;
-uint16_t SlotsTouched = 0;  // entries whose slot a present ever redefined
+uint16_t SlotsAnswered = 0;  // by terminal slot number
+uint16_t SlotsTouched = 0;   // entries whose slot a present ever redefined
 // A script that never waits still gets at most this many presents a second.
 constexpr int64_t kMinPresentInterval = 1'000'000'000 / 250;
 
@@ -520,10 +521,11 @@ std::string PrintedText() {
   return text;
 }
 
-// Whether the end still waits for the terminal's palette answers: a slot
-// was redefined and its colour may yet come, within the bounded wait.
+// Whether the end still waits for the terminal's palette answers, within
+// the bounded wait: a redefined slot needs its colour, and an answer that
+// came after the end would reach the shell as text.
 bool PaletteAnswersDue(int64_t now) {
-  return SlotsTouched && !PaletteAnswered && PaletteAskedNs &&
+  return SlotsAnswered != 0xFFFF && PaletteAskedNs &&
          now - PaletteAskedNs < int64_t(kPaletteAnswerWaitMs) * 1'000'000;
 }
 
@@ -589,6 +591,7 @@ void AskPalette() {
   for (int i = 0; i < 16; i++) ask += "\x1b]4;" + std::to_string(i) + ";?\a";
   PaletteAskedNs = model::MonotonicNanoseconds();
   PaletteAnswered = false;
+  SlotsAnswered = 0;
   SlotsTouched = 0;
   WriteNow(ask);
 }
@@ -659,6 +662,7 @@ void TerminalPaletteSlot(int slot, int32_t rgb) {
   HoldSignals hold;
   Screen.slotOriginal[render::AnsiIndex(slot)] = rgb;
   PaletteAnswered = true;
+  if (slot >= 0 && slot < 16) SlotsAnswered = uint16_t(SlotsAnswered | 1u << slot);
   BuildSequences();
 }
 

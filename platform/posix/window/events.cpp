@@ -148,9 +148,9 @@ bool TypesText(const keys::PhysicalKey &key) { return key.key.ch >= 0x20; }
 // The character a key has before text input comes, and keeps when none
 // comes. With Ctrl a text key types its C0 control or nothing; a functional
 // key keeps its own character.
-unsigned char OwnCharacter(const keys::PhysicalKey &key, DWORD state) {
+unsigned char OwnCharacter(const keys::PhysicalKey &key, WORD vk, DWORD state) {
   if (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) {
-    int ch = keys::CtrlCharacter(key.key.vk, state & SHIFT_PRESSED);
+    int ch = keys::CtrlCharacter(vk, state & SHIFT_PRESSED);
     if (ch >= 0) return static_cast<unsigned char>(ch);
   }
   return TypesText(key) ? 0 : key.key.ch;
@@ -246,21 +246,21 @@ DWORD WheelDelta(float amount) {
 
 }  // namespace
 
-const keys::PhysicalKey *KeyOfScancode(SDL_Scancode scancode, SDL_Keycode keycode, DWORD state) {
+const keys::PhysicalKey *KeyOfScancode(SDL_Scancode scancode, DWORD state) {
   const ScancodeEntry *entry = nullptr;
   for (const ScancodeEntry &e : kScancodes)
     if (e.scancode == scancode) entry = &e;
   if (!entry) return nullptr;
   WORD vk = entry->vk;
-  // Windows names a letter key by the letter the layout puts there.
-  if (vk >= 'A' && vk <= 'Z' && keycode >= 'a' && keycode <= 'z') {
-    const keys::PhysicalKey *key = keys::FindKey(WORD(keycode - 'a' + 'A'), false);
-    if (key) return key;
-  }
   if (!(state & NUMLOCK_ON) || (state & SHIFT_PRESSED))
     for (const KeypadNavigation &n : kKeypadNavigation)
       if (n.digitVk == vk) vk = n.navigationVk;
   return keys::FindKey(vk, entry->enhanced);
+}
+
+WORD VirtualKeyOf(const keys::PhysicalKey &key, SDL_Keycode keycode) {
+  if (key.block == keys::Block::kMain && keycode >= 'a' && keycode <= 'z') return WORD(keycode - 'a' + 'A');
+  return key.key.vk;
 }
 
 DWORD ControlKeyState(Uint16 mod) {
@@ -279,10 +279,11 @@ DWORD ControlKeyState(Uint16 mod) {
 void Translator::KeyDown(const SDL_KeyboardEvent &e, std::vector<INPUT_RECORD> &out) {
   Flush(out);
   DWORD state = ControlKeyState(e.keysym.mod);
-  const keys::PhysicalKey *key = KeyOfScancode(e.keysym.scancode, e.keysym.sym, state);
+  const keys::PhysicalKey *key = KeyOfScancode(e.keysym.scancode, state);
   if (!key) return;
   if (key->key.enhanced) state |= ENHANCED_KEY;
-  pendingRecord_ = KeyRecord(true, key->key.vk, key->key.scan, OwnCharacter(*key, state), state);
+  WORD vk = VirtualKeyOf(*key, e.keysym.sym);
+  pendingRecord_ = KeyRecord(true, vk, key->key.scan, OwnCharacter(*key, vk, state), state);
   pendingScancode_ = e.keysym.scancode;
   // With Ctrl a text key types its control character or nothing, whatever
   // text the layout makes of it.
@@ -300,12 +301,12 @@ void Translator::Flush(std::vector<INPUT_RECORD> &out) {
 void Translator::KeyUp(const SDL_KeyboardEvent &e, std::vector<INPUT_RECORD> &out) {
   Flush(out);
   DWORD state = ControlKeyState(e.keysym.mod);
-  const keys::PhysicalKey *key = KeyOfScancode(e.keysym.scancode, e.keysym.sym, state);
+  const keys::PhysicalKey *key = KeyOfScancode(e.keysym.scancode, state);
   if (!key) return;
   if (key->key.enhanced) state |= ENHANCED_KEY;
   WCHAR ch = downChar_[e.keysym.scancode];
   downChar_[e.keysym.scancode] = 0;
-  out.push_back(KeyRecord(false, key->key.vk, key->key.scan, ch, state));
+  out.push_back(KeyRecord(false, VirtualKeyOf(*key, e.keysym.sym), key->key.scan, ch, state));
 }
 
 // The first character goes on the key-down waiting for it; any further

@@ -13,12 +13,17 @@
 
 namespace window_events {
 
-// The key of the shared table (platform/posix/keys.h) that Windows names
-// for the physical key `scancode` in control-key state `state`: the keypad's
-// digits and decimal point are editing keys when Num Lock is off or Shift is
-// held; a letter key is the letter the layout (`keycode`) puts there, as
-// Windows' virtual-key codes are. Null for a key Windows has no code for.
-const keys::PhysicalKey *KeyOfScancode(SDL_Scancode scancode, SDL_Keycode keycode, DWORD state);
+// The key of the shared table (platform/posix/keys.h) at the place of the
+// physical key `scancode`, in control-key state `state`: the keypad's digits
+// and decimal point are editing keys when Num Lock is off or Shift is held.
+// Null for a key Windows has no code for.
+const keys::PhysicalKey *KeyOfScancode(SDL_Scancode scancode, DWORD state);
+
+// The virtual-key code of `key` in the user's layout, where SDL's `keycode`
+// says what it types: a key of the main block that types a letter is that
+// letter (Q on an AZERTY keyboard's A key, as on Windows); the scan code
+// stays the physical key's.
+WORD VirtualKeyOf(const keys::PhysicalKey &key, SDL_Keycode keycode);
 
 // Windows' control-key state for SDL's modifier and lock bits.
 DWORD ControlKeyState(Uint16 mod);
