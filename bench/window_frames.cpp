@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -93,6 +94,46 @@ struct Terminal {
   }
 };
 
+// The process's user and system time so far, in seconds.
+double ProcessCpuSeconds(pid_t pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  FILE *f = fopen(path.c_str(), "r");
+  if (!f) return -1;
+  char line[1024];
+  size_t n = fread(line, 1, sizeof line - 1, f);
+  fclose(f);
+  line[n] = '\0';
+  const char *p = strrchr(line, ')');  // the fields after the command name
+  unsigned long utime = 0, stime = 0;
+  if (!p || sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+    return -1;
+  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// cellua --window itself with a script that only waits for input (its
+// cursor blinking), as a user runs it: its CPU share over a second.
+int IdleExecutable() {
+  char path[] = "/tmp/cellua-window-idle-XXXXXX.lua";
+  int fd = mkstemps(path, 4);
+  const char script[] = "debugprint('ready')\nfunction KeyPressed() end\n";
+  if (fd < 0 || write(fd, script, sizeof script - 1) != ssize_t(sizeof script - 1)) return 1;
+  close(fd);
+  window_test::WindowApp app;
+  bool started = app.Start({CELLUA_EXE, path});
+  unlink(path);
+  if (!started) {
+    fprintf(stderr, "cellua --window did not start\n");
+    return 1;
+  }
+  usleep(300000);
+  double w0 = Seconds(CLOCK_MONOTONIC), c0 = ProcessCpuSeconds(app.pid());
+  usleep(2000000);
+  double w1 = Seconds(CLOCK_MONOTONIC), c1 = ProcessCpuSeconds(app.pid());
+  printf("cellua --window, a script waiting for input: %.2f%% of a core (%.0f ms CPU in %.2f s)\n",
+         100.0 * (c1 - c0) / (w1 - w0), (c1 - c0) * 1e3, w1 - w0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -155,5 +196,5 @@ int main(int argc, char **argv) {
   double w1 = Seconds(CLOCK_MONOTONIC), c1 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
   printf("window: waiting for input, cursor blinking: %.2f%% of a core (%.1f ms CPU in %.2f s)\n",
          100.0 * (c1 - c0) / (w1 - w0), (c1 - c0) * 1e3, w1 - w0);
-  return 0;
+  return IdleExecutable();
 }

@@ -46,6 +46,8 @@ constexpr int kChildSeconds = 60;
 constexpr rlim_t kMemoryLimit = rlim_t(64) << 20;
 constexpr const char kDone[] = "campaign: script done";
 
+uint64_t memoryEnds = 0;  // memory scripts ended by Lua's memory error at their top level
+
 class Random {
  public:
   explicit Random(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
@@ -408,8 +410,10 @@ std::string RunOne(const Options &o, const std::string &dir, const std::string &
   // between protected calls (in the little a statement allocates outside
   // them); the host reports it and exits 1, as for any error there.
   if (limitMemory && WIFEXITED(status) && WEXITSTATUS(status) == 1 &&
-      err.find("not enough memory") != std::string::npos)
+      err.find("not enough memory") != std::string::npos) {
+    memoryEnds++;
     return "";
+  }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return "exit status " + std::to_string(WEXITSTATUS(status)) + "\n" + err;
   if (err.find(kDone) == std::string::npos) return "the script did not reach its end\n" + err;
@@ -481,11 +485,11 @@ int main(int argc, char **argv) {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf(
       "campaign: %llu scripts of %d statements (seeds %llu..%llu; calls %llu, tables %llu, forgery %llu, "
-      "memory %llu%s) in %.1f s: %llu failed\n",
+      "memory %llu%s) in %.1f s: %llu failed, %llu memory scripts ended by Lua's memory error\n",
       (unsigned long long)o.count, o.calls, (unsigned long long)o.first,
       (unsigned long long)(o.first + o.count - 1), (unsigned long long)perCategory[0],
       (unsigned long long)perCategory[1], (unsigned long long)perCategory[2],
       (unsigned long long)perCategory[3], CELLUA_SANITIZED ? ", under the sanitizers" : "", seconds,
-      (unsigned long long)failures);
+      (unsigned long long)failures, (unsigned long long)memoryEnds);
   return failures == 0 ? 0 : 1;
 }

@@ -277,6 +277,7 @@ class WindowApp {
     return false;
   }
   int status() const { return status_; }
+  pid_t pid() const { return pid_; }
 
   bool Screenshot(Picture *picture) const {
     return ParseXwd(Run("xwd -silent -id " + std::to_string(window_) + " 2>/dev/null"), picture);
