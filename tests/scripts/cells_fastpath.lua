@@ -98,4 +98,63 @@ for i, case in ipairs(errors) do
     if not t.ok(shown, "error case " .. i .. ": " .. tostring(err)) then break end
   end
 end
+-- Where Get and Set are Lua functions over the C methods (LuaJIT), seeded
+-- random calls give what the C methods give: the same results, the same
+-- errors, the same cells afterwards.
+local mt = getmetatable(b)
+if debug.getinfo(mt.Set, "S").what == "Lua" then
+  local function upvalue(f, name)
+    for i = 1, math.huge do
+      local n, v = debug.getupvalue(f, i)
+      if n == nil then return nil end
+      if n == name then return v end
+    end
+  end
+  local CGet, CSet = upvalue(mt.Get, "CGet"), upvalue(mt.Set, "CSet")
+  t.ok(CGet and CSet, "the C methods behind the Lua ones")
+  local pool = {
+    0, 1, 2, 7, -1, 0.5, -0.5, 0.99, 7.9, 8, 3, 4, -0.99, 32767, 32768, -32768, -32769, 65536 + 3, 65535,
+    2 ^ 31 - 1, 2 ^ 31, -2 ^ 31, -2 ^ 31 - 1, 2 ^ 53, 1e300, -1e300, 1 / 0, -1 / 0, 255, 256, 0x141, 0x12345,
+    "", "A", "AB", "ABC", "5", " 3 ", "0x2", {}, { 1, 2 }, { X = 3, Y = 1 }, { Char = 66 }, { Attrib = 0x1F },
+    { Char = "x" }, true, false,
+  }
+  local seed = 20240611
+  local function random(k) -- 0 .. k - 1, from the generator's high bits
+    seed = (seed * 1103515245 + 12345) % 2147483648
+    return math.floor(seed / 65536) % k
+  end
+  local function pick() return pool[random(#pool + 1) + 1] end -- one past the pool: nil
+  local function cells(buffer)
+    local all = {}
+    for y = 0, 3 do
+      for x = 0, 7 do all[#all + 1] = CGet(buffer, x, y) end
+    end
+    return table.concat(all)
+  end
+  local function pack(...) return { n = select("#", ...), ... } end
+  local function same(a, b) return a[1] == b[1] and a[2] == b[2] and a.n == b.n end
+  local function show(args)
+    local shown = {}
+    for k = 1, args.n do shown[k] = type(args[k]) == "string" and ("%q"):format(args[k]) or tostring(args[k]) end
+    return "(" .. table.concat(shown, ", ") .. ")"
+  end
+  for _ = 1, 20000 do
+    local n = random(6)
+    local args = { n = n }
+    for k = 1, n do args[k] = pick() end
+    local fast, slow = NewCharInfoBuffer(8, 4, FILL), NewCharInfoBuffer(8, 4, FILL)
+    local got = pack(pcall(mt.Set, fast, unpack(args, 1, n)))
+    local want = pack(pcall(CSet, slow, unpack(args, 1, n)))
+    if not (same(got, want) and cells(fast) == cells(slow)) then
+      t.ok(false, "random Set" .. show(args) .. ": " .. tostring(got[2]) .. " / " .. tostring(want[2]))
+      break
+    end
+    got = pack(pcall(mt.Get, fast, unpack(args, 1, n)))
+    want = pack(pcall(CGet, fast, unpack(args, 1, n)))
+    if not same(got, want) then
+      t.ok(false, "random Get" .. show(args) .. ": " .. tostring(got[2]) .. " / " .. tostring(want[2]))
+      break
+    end
+  end
+end
 Quit()
