@@ -82,6 +82,7 @@ static bool AttachFrontend() {
 
 void StartConsole() {
   ChooseCodePage();
+  OpenDebugOutput();
   if (!AttachFrontend()) {
     fprintf(stderr, "no terminal: run it in a terminal, or set CELLUA_HEADLESS=80x25\n");
     exit(1);

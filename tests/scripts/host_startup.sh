@@ -144,6 +144,15 @@ stack overflow (too many arguments to script)"
 # One-letter arguments keep the command line within Windows' 32767 characters.
 run "10000 arguments" 1 "$report" "$report" many.lua $(printf 'x %.0s' $(seq 10000))
 
+# A debugger output file that cannot be opened is said at once, before the
+# console takes the screen, and the run goes on.
+if [ "${CELLUA_TEST_PLATFORM:-}" != wine ]; then
+  printf 'debugprint("lost")\nQuit()\n' >debug.lua
+  CELLUA_DEBUG=missing/debug.log run "CELLUA_DEBUG unopenable" 0 "" \
+    "cellua: CELLUA_DEBUG: cannot open missing/debug.log: No such file or directory; the debugger output is dropped" \
+    debug.lua
+fi
+
 # On POSIX a run with neither a terminal nor the headless console asked for
 # has nothing to show the console on: it says so and ends. setsid leaves it
 # without a controlling terminal, whatever runs the tests.

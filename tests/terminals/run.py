@@ -263,8 +263,14 @@ def check_palette(terminal, cellua, work):
             if os.path.exists(marker):
                 break
             time.sleep(0.05)
+        # A terminal drawing in software may take a while to repaint once
+        # the colours are back; a palette never given back shows for good.
+        deadline = time.time() + 5
         time.sleep(0.4)
         after = sample()
+        while after != before and time.time() < deadline:
+            time.sleep(0.2)
+            after = sample()
         if after != before:
             faults.append("palette given back: want %06X/%06X, got %06X/%06X" % (before + after))
     finally:

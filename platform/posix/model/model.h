@@ -146,6 +146,11 @@ void ModelSetFileStdHandles();
 // process with status 1 on a bad configuration or when there is no terminal.
 void StartConsole();
 
+// Opens the debugger output's destination now, while standard error can
+// still be read, and says so there when CELLUA_DEBUG names a file that
+// cannot be opened.
+void OpenDebugOutput();
+
 // Handle table. Lookups set ERROR_INVALID_HANDLE for a null, unknown, closed
 // or wrong-kind handle and ERROR_ACCESS_DENIED when `access` bits are missing.
 HANDLE NewHandle(const HandleEntry &entry);

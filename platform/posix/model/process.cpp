@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -105,6 +106,13 @@ static int DebugOutputFd() {
   else
     fd = isatty(STDERR_FILENO) ? -1 : STDERR_FILENO;
   return fd;
+}
+
+void OpenDebugOutput() {
+  const char *path = getenv("CELLUA_DEBUG");
+  if (DebugOutputFd() < 0 && path && *path)
+    fprintf(stderr, "cellua: CELLUA_DEBUG: cannot open %s: %s; the debugger output is dropped\n", path,
+            strerror(errno));
 }
 
 }  // namespace model
