@@ -174,6 +174,24 @@ TEST(Terminal, PaletteEntryRedefinesTheTerminalsSlot) {
       << "the slot goes back to the colour the terminal told";
 }
 
+// A terminal that works through its input in batches answers the palette
+// queries with the colours the whole batch left: a slot is redefined only
+// once its own colour is told, so the end gives the terminal's colour back,
+// not the script's.
+TEST(Terminal, PaletteSlotRedefinedOnlyOnceItsColourIsTold) {
+  Cellua r("palette_first.lua");
+  r.pty.vt.answersAfterBatch = true;
+  // What cellua writes first waits in the pty, to be read as one batch.
+  usleep(50 * 1000);
+  ASSERT_TRUE(r.pty.WaitForText("palette ready")) << r.pty.vt.Text();
+  ASSERT_TRUE(r.pty.WaitFor([&] { return r.pty.vt.slots.count(4) && r.pty.vt.slots[4] == 0x123456; }));
+  r.pty.Type("q");
+  r.pty.Wait();
+  EXPECT_TRUE(Restored(r.pty));
+  EXPECT_NE(r.pty.output.rfind("\x1b]104;4\a\x1b]4;4;#0000ee\a"), std::string::npos)
+      << "the slot goes back to the colour the terminal had";
+}
+
 // A terminal that answers no palette query may not redefine slots either:
 // after a short wait a changed entry no longer redefines one.
 TEST(Terminal, PaletteUnansweredShowsEntriesWithoutRedefiningSlots) {

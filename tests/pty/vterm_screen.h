@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class VtScreen {
  public:
@@ -47,6 +48,9 @@ class VtScreen {
     std::string replies;
     char buf[256];
     while (size_t n = vterm_output_read(vt_, buf, sizeof buf)) replies.append(buf, n);
+    for (int index : asked_)
+      replies += PaletteAnswer(index, slots.count(index) ? slots[index] : DefaultSlot(index));
+    asked_.clear();
     replies += replies_;
     replies_.clear();
     return replies;
@@ -120,6 +124,9 @@ class VtScreen {
   int oscCount = 0;
   int queries = 0;             // palette slots asked for
   bool answersPalette = true;  // false: a terminal that ignores the queries
+  // A terminal that works through what it read in one batch and answers the
+  // palette queries after it: with the colours the whole batch left.
+  bool answersAfterBatch = false;
 
  private:
   static int SetTermProp(VTermProp prop, VTermValue *val, void *user) {
@@ -196,11 +203,10 @@ class VtScreen {
         if (colour == "?" && !self->answersPalette) {
           self->queries++;
         } else if (colour == "?") {
-          char reply[64];
-          uint32_t c = DefaultSlot(index);
-          snprintf(reply, sizeof reply, "\x1b]4;%d;rgb:%04x/%04x/%04x\x1b\\", index, (c >> 16) * 0x101,
-                   ((c >> 8) & 0xFF) * 0x101, (c & 0xFF) * 0x101);
-          self->replies_ += reply;
+          if (self->answersAfterBatch)
+            self->asked_.push_back(index);
+          else
+            self->replies_ += PaletteAnswer(index, DefaultSlot(index));
           self->queries++;
         } else if (sscanf(colour.c_str(), "rgb:%2x/%2x/%2x", &r, &g, &b) == 3 ||
                    sscanf(colour.c_str(), "#%2x%2x%2x", &r, &g, &b) == 3) {
@@ -230,7 +236,15 @@ class VtScreen {
     return 0;
   }
 
-  std::string replies_;  // answers to palette queries, not yet taken
+  static std::string PaletteAnswer(int index, uint32_t c) {
+    char reply[64];
+    snprintf(reply, sizeof reply, "\x1b]4;%d;rgb:%04x/%04x/%04x\x1b\\", index, (c >> 16) * 0x101,
+             ((c >> 8) & 0xFF) * 0x101, (c & 0xFF) * 0x101);
+    return reply;
+  }
+
+  std::string replies_;     // answers to palette queries, not yet taken
+  std::vector<int> asked_;  // slots asked for, answered by TakeReplies
   VTerm *vt_;
   VTermScreen *screen_;
   VTermState *state_;

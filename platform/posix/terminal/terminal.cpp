@@ -390,6 +390,32 @@ void PaletteFallbackIfUnanswered(int64_t now, std::string &out) {
   render::Invalidate(Screen);
 }
 
+bool PaletteAnswersDue(int64_t now);
+
+// Whether a slot that entries in `changed` (console indexes) redefine has
+// not told its own colour yet.
+bool SlotUnanswered(uint16_t changed) {
+  for (int i = 0; i < 16; i++)
+    if (((changed >> i) & 1) && !((SlotsAnswered >> render::AnsiIndex(i)) & 1)) return true;
+  return false;
+}
+
+// A slot is redefined only once the terminal has told its colour (within
+// the bounded wait): a terminal that answers the queries after it applied
+// the script's colour would tell that one, and the end would give it back.
+void AwaitPaletteAnswers() {
+  model::ScreenBuffer *b = model::TheConsole().active;
+  if (InFd < 0 || !b || Screen.mode != render::ColourMode::Palette) return;
+  for (;;) {
+    int64_t now = model::MonotonicNanoseconds();
+    if (!PaletteAnswersDue(now) || !SlotUnanswered(b->paletteChanged)) return;
+    int64_t left = PaletteAskedNs + int64_t(kPaletteAnswerWaitMs) * 1'000'000 - now;
+    pollfd p{InFd, POLLIN, 0};
+    if (poll(&p, 1, int(left / 1'000'000) + 1) <= 0) return;
+    Poll();
+  }
+}
+
 void Present(bool force) {
   if (!Taken) return;
   if (Resized) ApplyResize();
@@ -404,6 +430,7 @@ void Present(bool force) {
   if (!force && now - LastPresentNs < kMinPresentInterval) return;
   // A frame that runs out of memory half drawn leaves the renderer unsure of
   // what the terminal shows: the next one draws everything.
+  AwaitPaletteAnswers();
   render::Frame f;
   bool made = false;
   Out.clear();
