@@ -70,6 +70,8 @@ static const struct {
     {"CELLUA_INPUT=FILE", "headless: input records to queue, one a line"},
     {"CELLUA_SCREEN=FILE", "headless: write the screen as text at exit"},
     {"CELLUA_ATTRS=FILE", "headless: write the screen's attributes at exit"},
+    {"CELLUA_TIMEOUT=MS", "headless: end the run after MS milliseconds (status 124)"},
+    {"CELLUA_PNG=FILE", "write a picture of the screen at exit (PNG)"},
     {"CELLUA_FRONTEND=window", "as --window (CELLUA_FONT, CELLUA_SCALE: --font, --scale)"},
     {"CELLUA_DEBUG=FILE", "append the debugger output (debugprint, warnings, errors) to FILE"},
     {"NO_COLOR", "show the error reports after the run without colour"},
