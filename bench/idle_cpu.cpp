@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string>
 
+#include "bench/process_cpu.h"
+
 namespace {
 
 const char kScript[] =
@@ -26,23 +28,6 @@ double Now() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-// The process's user and system time so far, in seconds.
-double CpuSeconds(pid_t pid) {
-  std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  FILE *f = fopen(path.c_str(), "r");
-  if (!f) return -1;
-  char line[1024];
-  size_t n = fread(line, 1, sizeof line - 1, f);
-  fclose(f);
-  line[n] = '\0';
-  // Fields after the command name, which ends with the last ')'.
-  const char *p = strrchr(line, ')');
-  unsigned long utime = 0, stime = 0;
-  if (!p || sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
-    return -1;
-  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
 // Reads what the program writes for `seconds`; whether `marker` came.
@@ -87,9 +72,9 @@ int main(int argc, char **argv) {
     return 1;
   }
   Drain(master, 0.2, nullptr, &seen);
-  const double wall0 = Now(), cpu0 = CpuSeconds(pid);
+  const double wall0 = Now(), cpu0 = ProcessCpuSeconds(pid);
   Drain(master, 1.0, nullptr, &seen);
-  const double wall1 = Now(), cpu1 = CpuSeconds(pid);
+  const double wall1 = Now(), cpu1 = ProcessCpuSeconds(pid);
   if (write(master, "q", 1) != 1) kill(pid, SIGTERM);
   Drain(master, 0.5, nullptr, &seen);
   int status = 0;

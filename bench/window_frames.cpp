@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_cpu.h"
 #include "platform/posix/model/model.h"
 #include "platform/posix/terminal/render.h"
 #include "platform/posix/window/window.h"
@@ -93,22 +94,6 @@ struct Terminal {
     if (!out.empty() && write(devNull, out.data(), out.size()) < 0) exit(1);
   }
 };
-
-// The process's user and system time so far, in seconds.
-double ProcessCpuSeconds(pid_t pid) {
-  std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  FILE *f = fopen(path.c_str(), "r");
-  if (!f) return -1;
-  char line[1024];
-  size_t n = fread(line, 1, sizeof line - 1, f);
-  fclose(f);
-  line[n] = '\0';
-  const char *p = strrchr(line, ')');  // the fields after the command name
-  unsigned long utime = 0, stime = 0;
-  if (!p || sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
-    return -1;
-  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
 
 // cellua --window itself with a script that only waits for input (its
 // cursor blinking), as a user runs it: its CPU share over a second.
