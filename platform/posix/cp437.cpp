@@ -1,5 +1,7 @@
 #include "platform/posix/cp437.h"
 
+#include "platform/posix/unicode.h"
+
 namespace cp437 {
 
 // clang-format off
@@ -23,22 +25,7 @@ const uint16_t kToUnicode[256] = {
 };
 // clang-format on
 
-int GlyphUtf8(unsigned char b, char *out) {
-  uint32_t cp = kToUnicode[b];
-  if (cp < 0x80) {
-    out[0] = char(cp);
-    return 1;
-  }
-  if (cp < 0x800) {
-    out[0] = char(0xC0 | (cp >> 6));
-    out[1] = char(0x80 | (cp & 0x3F));
-    return 2;
-  }
-  out[0] = char(0xE0 | (cp >> 12));
-  out[1] = char(0x80 | ((cp >> 6) & 0x3F));
-  out[2] = char(0x80 | (cp & 0x3F));
-  return 3;
-}
+int GlyphUtf8(unsigned char b, char *out) { return unicode::Encode(kToUnicode[b], out); }
 
 int FromUnicode(uint32_t cp) {
   if (cp < 0x80) return int(cp);

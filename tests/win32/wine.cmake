@@ -10,7 +10,8 @@ find_program(CELLUA_PYTHON NAMES python3 REQUIRED)
 
 add_executable(scriptrun ${CMAKE_CURRENT_SOURCE_DIR}/win32/scriptrun.cpp
                          ${CMAKE_CURRENT_SOURCE_DIR}/win32/records.cpp
-                         ${PROJECT_SOURCE_DIR}/platform/posix/cp437.cpp)
+                         ${PROJECT_SOURCE_DIR}/platform/posix/cp437.cpp
+                         ${PROJECT_SOURCE_DIR}/platform/posix/unicode.cpp)
 target_include_directories(scriptrun PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_options(scriptrun PRIVATE ${CELLUA_WARNINGS})
 
